@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zelk {
+
+// The byte rule of a run. Bytes are unsigned 8-bit values.
+enum class CipherMode { SumEncrypt, SumDecrypt, Xor };
+
+// Unsigned 8-bit arithmetic wraps modulo 256, which is exactly the rule:
+// data plus key (or minus key) with 256 added or taken away when out of range.
+inline std::uint8_t ApplyRule(CipherMode mode, std::uint8_t data, std::uint8_t key) {
+  switch (mode) {
+    case CipherMode::SumEncrypt: return static_cast<std::uint8_t>(data + key);
+    case CipherMode::SumDecrypt: return static_cast<std::uint8_t>(data - key);
+    case CipherMode::Xor: return static_cast<std::uint8_t>(data ^ key);
+  }
+  return data;
+}
+
+// Applies the rule to a block in place; key must hold at least size bytes.
+// One loop per mode so the compiler vectorises each of them.
+inline void ApplyRule(CipherMode mode, std::uint8_t* data, const std::uint8_t* key, std::size_t size) {
+  switch (mode) {
+    case CipherMode::SumEncrypt:
+      for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(data[i] + key[i]);
+      break;
+    case CipherMode::SumDecrypt:
+      for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(data[i] - key[i]);
+      break;
+    case CipherMode::Xor:
+      for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(data[i] ^ key[i]);
+      break;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,31 @@
+#include "key_stream.h"
+
+#include "posix_file.h"
+
+namespace zelk {
+
+std::error_code KeyStream::Open(const std::string& keyPath) {
+  Close();
+  PosixFile file;
+  if (auto error = PosixFile::OpenRegularForReading(keyPath, file)) return error;
+  std::size_t count = 0;
+  if (auto error = file.ReadUpTo(cycle_.data(), cycle_.size(), count)) return error;
+  if (count == 0) return std::make_error_code(std::errc::invalid_argument);
+  if (auto error = file.Close()) return error;
+  length_ = count;
+  position_ = 1;
+  return {};
+}
+
+void KeyStream::Close() {
+  length_ = 0;
+  position_ = 1;
+}
+
+void KeyStream::Advance(std::uint64_t count) {
+  if (length_ == 0) return;
+  // Positions past the cycle are where the stream restarts, so keep position within it.
+  position_ = static_cast<int>((static_cast<std::uint64_t>(position_ - 1) + count) % length_) + 1;
+}
+
+}  // namespace zelk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+#include "cipher_mode.h"
+
+namespace zelk {
+
+struct TransformPaths {
+  std::string input;
+  std::string output;
+  std::string key;
+};
+
+// Bytes read and written per file operation.
+inline constexpr std::size_t kTransformBlockSize = 1 << 20;
+
+// Writes output byte i = rule(input byte i, key byte i mod min(L, 15)).
+// The output is built in a temporary file beside it and renamed onto the output
+// path only on success: on any failure an earlier output stays exactly as it was,
+// and the input and key files are never written to.
+std::error_code Transform(const TransformPaths& paths, CipherMode mode);
+
+}  // namespace zelk

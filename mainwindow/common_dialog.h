@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace zelk {
+
+// The open-file chooser as the choosers' handlers use it.
+class CommonDialog {
+ public:
+  virtual ~CommonDialog() = default;
+  // Shows the chooser modally; false when it was cancelled or failed.
+  virtual bool ShowOpen() = 0;
+  // The full path the chooser holds: after a choice, the file just chosen.
+  virtual std::string FileName() const = 0;
+};
+
+}  // namespace zelk

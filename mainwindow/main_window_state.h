@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace zelk {
+
+enum class PointerCode : int { Default = 0, Hourglass = 11 };
+
+inline constexpr const char* kWaitingStatus = "En attente...";
+inline constexpr const char* kFailureStatus = "Une erreur s'est produite pendant l'opération.";
+inline constexpr const char* kSuccessStatus = "Le fichier a été crypté ou décrypté avec succés.";
+inline constexpr const char* kOutputSuffix = ".zlk";
+inline constexpr const char* kStagingFolderName = "TEMPZelk";
+
+// The values of the main window's controls that the commands and runs share.
+// Text fields hold UTF-8; paths are used as they stand.
+struct MainWindowState {
+  std::string Text1;           // file to encrypt or decrypt
+  std::string Text2;           // output file: Text1 followed by ".zlk"
+  std::string Text3;           // key file the user chose
+  std::string Text4 = "Text4"; // hidden: key file the run actually reads
+  bool Option1 = false;        // "Somme octet par octet"
+  bool Option2 = true;         // "Xor bit à bit (un peu plus rapide)"
+  int Check1 = 0;              // key staging: 0 unchecked, 1 checked
+  std::string Label5 = kWaitingStatus;
+  PointerCode pointer = PointerCode::Default;
+};
+
+}  // namespace zelk

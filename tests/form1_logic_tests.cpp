@@ -1,0 +1,311 @@
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+#include "form1_logic.h"
+#include "temp_dir.h"
+
+namespace zelk {
+namespace {
+
+using testing::Bytes;
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempDir;
+
+// Remembers what the window would have been told, and lets a test look around mid-run.
+class RecordingObserver : public Form1Observer {
+ public:
+  void PointerChanged(PointerCode pointer) override {
+    pointers.push_back(pointer);
+    if (pointer == PointerCode::Hourglass && duringRun) duringRun();
+  }
+  void StatusChanged(const std::string& status) override { statuses.push_back(status); }
+
+  std::vector<PointerCode> pointers;
+  std::vector<std::string> statuses;
+  std::function<void()> duringRun;
+};
+
+// The real file system, noting the pointer at every staging call.
+class PointerWatchingFileSystem : public FileSystem {
+ public:
+  const MainWindowState* state = nullptr;
+  std::vector<PointerCode> pointers;
+  std::error_code DeleteFile(const std::string& p) override { Note(); return FileSystem::DeleteFile(p); }
+  std::error_code CreateFolder(const std::string& p) override { Note(); return FileSystem::CreateFolder(p); }
+  std::error_code CopyFile(const std::string& s, const std::string& f) override { Note(); return FileSystem::CopyFile(s, f); }
+  std::error_code DeleteFolder(const std::string& p) override { Note(); return FileSystem::DeleteFolder(p); }
+
+ private:
+  void Note() { pointers.push_back(state->pointer); }
+};
+
+class Form1LogicTest : public ::testing::Test {
+ protected:
+  Form1LogicTest() : staging(dir / "private/TEMPZelk"), form1(staging, &fileSystem) {
+    fileSystem.state = &form1.State();
+    form1.SetObserver(&observer);
+    // Data 5 with key 3 tells the modes apart: sum 8, difference 2, xor 6.
+    Choose(dir.Write("lettre.txt", Bytes{5, 5}), dir.Write("photo.jpg", Bytes{3}));
+  }
+  void Choose(const std::string& input, const std::string& key) {
+    state().Text1 = input;
+    state().Text2 = input + ".zlk";
+    state().Text3 = key;
+  }
+  MainWindowState& state() { return form1.State(); }
+  Bytes Output() { return ReadBytes(state().Text2); }
+
+  TempDir dir;
+  std::string staging;
+  PointerWatchingFileSystem fileSystem;
+  RecordingObserver observer;
+  Form1Logic form1;
+};
+
+TEST_F(Form1LogicTest, StartsInTheWindowsInitialState) {
+  Form1Logic fresh(std::nullopt);
+  const MainWindowState& s = fresh.State();
+  EXPECT_EQ(s.Text1, "");
+  EXPECT_EQ(s.Text2, "");
+  EXPECT_EQ(s.Text3, "");
+  EXPECT_EQ(s.Text4, "Text4");
+  EXPECT_FALSE(s.Option1);
+  EXPECT_TRUE(s.Option2);
+  EXPECT_EQ(s.Check1, 0);
+  EXPECT_EQ(s.Label5, "En attente...");
+  EXPECT_EQ(s.pointer, PointerCode::Default);
+}
+
+TEST_F(Form1LogicTest, AlgorithmOptionAndCommandChooseTheByteRule) {
+  struct { bool option1; bool encrypt; std::uint8_t result; } cases[] = {
+      {true, true, 8}, {true, false, 2}, {false, true, 6}, {false, false, 6}};
+  for (bool stagingOn : {false, true}) {
+    state().Check1 = stagingOn ? 1 : 0;
+    for (auto c : cases) {
+      state().Option1 = c.option1;
+      state().Option2 = !c.option1;
+      if (c.encrypt) form1.Command1_Click(); else form1.Command5_Click();
+      EXPECT_EQ(state().Label5, kSuccessStatus);
+      EXPECT_EQ(Output(), (Bytes{c.result, c.result})) << "Option1 " << c.option1 << ", encrypt " << c.encrypt;
+    }
+  }
+}
+
+TEST_F(Form1LogicTest, StagingOffReadsTheChosenKeyAndTouchesNoFolder) {
+  for (std::string key : {dir / "photo.jpg", std::string()}) {
+    state().Text3 = key;
+    form1.Command1_Click();
+    EXPECT_EQ(state().Text4, key);
+  }
+  EXPECT_EQ(state().Label5, kFailureStatus);  // no key chosen
+  EXPECT_TRUE(fileSystem.pointers.empty());
+  EXPECT_FALSE(Exists(dir / "private"));
+}
+
+TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
+  state().Check1 = 1;
+  const std::string staged = staging + "/photo.jpg";
+  bool copyPresent = false;
+  mode_t folderMode = 0, copyMode = 0;
+  observer.duringRun = [&] {
+    copyPresent = Exists(staged) && ReadBytes(staged) == Bytes{3};
+    struct stat info {};
+    if (::stat(staging.c_str(), &info) == 0) folderMode = info.st_mode & 0777;
+    if (::stat(staged.c_str(), &info) == 0) copyMode = info.st_mode & 0777;
+  };
+  form1.Command1_Click();
+  EXPECT_TRUE(copyPresent);
+  EXPECT_EQ(folderMode, 0700u);
+  EXPECT_EQ(copyMode, 0600u);
+  EXPECT_EQ(state().Label5, kSuccessStatus);
+  EXPECT_EQ(state().Text4, staged);
+  EXPECT_FALSE(Exists(staged));
+  EXPECT_FALSE(Exists(staging));
+  EXPECT_EQ(ReadBytes(dir / "photo.jpg"), Bytes{3});
+}
+
+TEST_F(Form1LogicTest, PointerIsBusyOnlyWhileTheRunWorks) {
+  state().Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(observer.pointers, (std::vector<PointerCode>{PointerCode::Hourglass, PointerCode::Default}));
+  ASSERT_FALSE(fileSystem.pointers.empty());
+  for (PointerCode p : fileSystem.pointers) EXPECT_EQ(p, PointerCode::Default);
+  EXPECT_EQ(observer.statuses, std::vector<std::string>{kSuccessStatus});
+}
+
+TEST_F(Form1LogicTest, StatusLineShowsTheLatestRun) {
+  form1.Command1_Click();
+  EXPECT_EQ(state().Label5, kSuccessStatus);
+  state().Text1.clear();
+  form1.Command1_Click();
+  EXPECT_EQ(state().Label5, kFailureStatus);
+  EXPECT_EQ(observer.statuses, (std::vector<std::string>{kSuccessStatus, kFailureStatus}));
+  EXPECT_EQ(state().pointer, PointerCode::Default);
+}
+
+TEST_F(Form1LogicTest, EmptyInputOrKeyPathFailsAndKeepsTheEarlierOutput) {
+  form1.Command1_Click();
+  const Bytes earlier = Output();
+  for (bool clearInput : {true, false}) {
+    Choose(dir / "lettre.txt", dir / "photo.jpg");
+    (clearInput ? state().Text1 : state().Text3).clear();
+    form1.Command5_Click();
+    EXPECT_EQ(state().Label5, kFailureStatus);
+    EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
+  }
+}
+
+TEST_F(Form1LogicTest, StagingReplacesALeftoverCopyAndUsesAnExistingFolder) {
+  std::filesystem::create_directories(staging);
+  dir.Write("private/TEMPZelk/photo.jpg", Bytes{200});
+  state().Check1 = 1;
+  form1.Command1_Click();  // xor with the chosen key 3
+  EXPECT_EQ(Output(), (Bytes{6, 6}));
+  EXPECT_FALSE(Exists(staging));
+}
+
+TEST_F(Form1LogicTest, ReleaseLeavesEntriesThatAreNotOurs) {
+  std::filesystem::create_directories(staging);
+  dir.Write("private/TEMPZelk/notes.txt", "mine");
+  state().Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(state().Label5, kSuccessStatus);
+  EXPECT_FALSE(Exists(staging + "/photo.jpg"));
+  EXPECT_TRUE(Exists(staging + "/notes.txt"));
+}
+
+TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
+  std::filesystem::create_directory(dir / "keys");
+  state().Text3 = dir / "keys";  // a folder cannot be copied
+  state().Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(state().Text4, staging + "/keys");
+  EXPECT_EQ(state().Label5, kFailureStatus);
+  EXPECT_FALSE(Exists(state().Text2));
+  EXPECT_FALSE(Exists(staging));
+}
+
+TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
+  state().Text3.clear();
+  state().Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(state().Text4, staging + "/");
+  EXPECT_EQ(state().Label5, kFailureStatus);
+  EXPECT_FALSE(Exists(staging));
+}
+
+TEST_F(Form1LogicTest, KeyChosenInsideTheStagingFolderSurvives) {
+  std::filesystem::create_directories(staging);
+  std::string key = dir.Write("private/TEMPZelk/cle.bin", Bytes{3});
+  state().Text3 = key;
+  state().Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(state().Label5, kSuccessStatus);
+  EXPECT_EQ(Output(), (Bytes{6, 6}));
+  EXPECT_EQ(ReadBytes(key), Bytes{3});
+}
+
+TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::string victim = dir.Write("elsewhere/photo.jpg", Bytes{42});
+  std::filesystem::create_directories(dir / "private");
+  std::filesystem::create_directory_symlink(dir / "elsewhere", staging);
+  state().Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(state().Label5, kFailureStatus);
+  EXPECT_EQ(ReadBytes(victim), Bytes{42});
+  EXPECT_TRUE(std::filesystem::is_symlink(staging));
+  EXPECT_FALSE(Exists(state().Text2));
+}
+
+TEST_F(Form1LogicTest, WithoutAStagingFolderTheRunFailsInsteadOfReadingAnOlderKey) {
+  Form1Logic homeless(std::nullopt);
+  homeless.State() = state();
+  homeless.State().Text4 = dir / "photo.jpg";  // what an earlier command left
+  homeless.State().Check1 = 1;
+  homeless.Command1_Click();
+  EXPECT_EQ(homeless.State().Label5, kFailureStatus);
+  EXPECT_FALSE(Exists(state().Text2));
+}
+
+class FakeDialog : public CommonDialog {
+ public:
+  bool ShowOpen() override {
+    if (!next) return false;
+    name = *next;
+    return true;
+  }
+  std::string FileName() const override { return name; }
+  std::optional<std::string> next;  // none: the user cancels
+  std::string name;
+};
+
+TEST_F(Form1LogicTest, ChoosersFillTheirFieldsAndCancelChangesNothing) {
+  Form1Logic fresh(std::nullopt);
+  MainWindowState& s = fresh.State();
+  FakeDialog dialog;
+  dialog.next = "/docs/lettre.txt";
+  fresh.Command2_Click(dialog);
+  EXPECT_EQ(s.Text1, "/docs/lettre.txt");
+  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk");
+  EXPECT_EQ(s.Text3, "");
+  dialog.next = "/docs/lettre.txt.zlk";
+  fresh.Command2_Click(dialog);
+  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
+  dialog.next = "/cles/photo.jpg";
+  fresh.Command3_Click(dialog);
+  EXPECT_EQ(s.Text3, "/cles/photo.jpg");
+  EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
+  dialog.next.reset();
+  fresh.Command2_Click(dialog);
+  fresh.Command3_Click(dialog);
+  EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
+  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
+  EXPECT_EQ(s.Text3, "/cles/photo.jpg");
+}
+
+// Sets environment variables for one test and puts them back afterwards.
+class ScopedEnvironment {
+ public:
+  void Set(const char* name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first, it->second->c_str(), 1); else ::unsetenv(it->first);
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(DefaultStagingFolderTest, PrefersTheRuntimeFolderThenTheCache) {
+  TempDir dir;
+  using Maybe = std::optional<std::string>;
+  struct { Maybe runtime, cache, home, expected; } cases[] = {
+      {dir.Path(), "/c", "/h", dir / "TEMPZelk"},
+      {dir / "missing", "/c", "/h", Maybe("/c/TEMPZelk")},
+      {std::nullopt, "/c", "/h", Maybe("/c/TEMPZelk")},
+      {std::nullopt, std::nullopt, "/h", Maybe("/h/.cache/TEMPZelk")},
+      {"relative", "relative", "/h", Maybe("/h/.cache/TEMPZelk")},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ScopedEnvironment env;
+    env.Set("XDG_RUNTIME_DIR", c.runtime);
+    env.Set("XDG_CACHE_HOME", c.cache);
+    env.Set("HOME", c.home);
+    EXPECT_EQ(DefaultStagingFolder(), c.expected) << c.runtime.value_or("(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace zelk

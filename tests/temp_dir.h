@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelk::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Writes a file under the folder and gives its path.
+  std::string Write(const std::string& name, const Bytes& bytes) const;
+  std::string Write(const std::string& name, const std::string& text) const;
+  // Names in the folder, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+Bytes ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+Bytes RandomBytes(std::size_t size, std::uint32_t seed);
+
+}  // namespace zelk::testing
