@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "fake_common_dialog.h"
 #include "form1_logic.h"
 #include "temp_dir.h"
 
@@ -233,22 +234,10 @@ TEST_F(Form1LogicTest, WithoutAStagingFolderTheRunFailsInsteadOfReadingAnOlderKe
   EXPECT_FALSE(Exists(state().Text2));
 }
 
-class FakeDialog : public CommonDialog {
- public:
-  bool ShowOpen() override {
-    if (!next) return false;
-    name = *next;
-    return true;
-  }
-  std::string FileName() const override { return name; }
-  std::optional<std::string> next;  // none: the user cancels
-  std::string name;
-};
-
 TEST_F(Form1LogicTest, ChoosersFillTheirFieldsAndCancelChangesNothing) {
   Form1Logic fresh(std::nullopt);
   MainWindowState& s = fresh.State();
-  FakeDialog dialog;
+  testing::FakeCommonDialog dialog;
   dialog.next = "/docs/lettre.txt";
   fresh.Command2_Click(dialog);
   EXPECT_EQ(s.Text1, "/docs/lettre.txt");
