@@ -135,8 +135,14 @@ void Form1::SetTabOrder() {
 }
 
 void Form1::Connect() {
-  connect(Command1, &QPushButton::clicked, this, [this] { logic_.Command1_Click(); });
-  connect(Command5, &QPushButton::clicked, this, [this] { logic_.Command5_Click(); });
+  connect(Command1, &QPushButton::clicked, this, [this] {
+    logic_.Command1_Click();
+    ShowHiddenKeyPath();
+  });
+  connect(Command5, &QPushButton::clicked, this, [this] {
+    logic_.Command5_Click();
+    ShowHiddenKeyPath();
+  });
   connect(Command2, &QPushButton::clicked, this, [this] {
     logic_.Command2_Click(*CommonDialog1);
     ShowPathFields();
@@ -167,6 +173,8 @@ void Form1::ShowPathFields() {
   Text3->setText(FromPath(state.Text3));
 }
 
+void Form1::ShowHiddenKeyPath() { Text4->setText(FromPath(logic_.State().Text4)); }
+
 void Form1::ShowAbout() {
   if (!form2_) form2_ = new Form2;
   form2_->show();
@@ -183,7 +191,6 @@ void Form1::PointerChanged(PointerCode pointer) {
 
 void Form1::StatusChanged(const std::string& status) {
   Label5->setText(QString::fromStdString(status));
-  Text4->setText(FromPath(logic_.State().Text4));
 }
 
 }  // namespace zelk

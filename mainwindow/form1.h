@@ -65,6 +65,7 @@ class Form1 : public QWidget, private Form1Observer {
   void SetTabOrder();
   void Connect();
   void ShowPathFields();
+  void ShowHiddenKeyPath();
   void ShowAbout();
   void KeepTabOnSelectedOption();
 

@@ -303,6 +303,7 @@ class Form1Test : public QObject {
     QCOMPARE(encrypted.size(), plain.size());
     QCOMPARE(static_cast<unsigned char>(encrypted[0]), static_cast<unsigned char>(('C' + 'u') % 256));
     QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("TEMPZelk"))));
+    QCOMPARE(f.Text4->text(), dir_.filePath(QStringLiteral("TEMPZelk/photo.jpg")));
 
     const QString encryptedPath = Write(dir_.filePath(QStringLiteral("copie.zlk")), encrypted);
     w.Choose(f.Command2, encryptedPath);
