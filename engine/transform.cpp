@@ -82,6 +82,7 @@ bool OutputIsInputOrKey(const std::string& outputPath, const FileIdentity& input
 }  // namespace
 
 std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
+  if (std::filesystem::path(paths.output).filename().empty()) return std::make_error_code(std::errc::invalid_argument);
   PosixFile input;
   if (auto error = PosixFile::OpenRegularForReading(paths.input, input)) return error;
   KeyStream keyStream;

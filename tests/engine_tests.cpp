@@ -188,12 +188,17 @@ TEST_F(TransformTest, OutputThatIsTheKeyOrTheInputIsRefusedAndNothingChanges) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in", "in.zlk", "key"}));
 }
 
-TEST_F(TransformTest, OutputIntoAMissingFolderFails) {
+TEST_F(TransformTest, OutputThatCannotBeWrittenFailsAndLeavesNothingBehind) {
   dir.Write("in", Bytes{1});
   dir.Write("key", Bytes{1});
-  TransformPaths paths = Paths();
-  paths.output = dir / "nowhere/in.zlk";
-  EXPECT_TRUE(Transform(paths, CipherMode::Xor));
+  std::filesystem::create_directory(dir / "folder");
+  for (std::string output : {dir / "nowhere/in.zlk", dir / "folder", dir / "folder/", std::string()}) {
+    TransformPaths paths = Paths();
+    paths.output = output;
+    EXPECT_TRUE(Transform(paths, CipherMode::Xor)) << "output '" << output << "'";
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "in", "key"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
 }
 
 // Lowers the file size limit for one test; a write past it fails with EFBIG.
