@@ -20,19 +20,6 @@ inline std::uint8_t ApplyRule(CipherMode mode, std::uint8_t data, std::uint8_t k
 }
 
 // Applies the rule to a block in place; key must hold at least size bytes.
-// One loop per mode so the compiler vectorises each of them.
-inline void ApplyRule(CipherMode mode, std::uint8_t* data, const std::uint8_t* key, std::size_t size) {
-  switch (mode) {
-    case CipherMode::SumEncrypt:
-      for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(data[i] + key[i]);
-      break;
-    case CipherMode::SumDecrypt:
-      for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(data[i] - key[i]);
-      break;
-    case CipherMode::Xor:
-      for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(data[i] ^ key[i]);
-      break;
-  }
-}
+void ApplyRule(CipherMode mode, std::uint8_t* data, const std::uint8_t* key, std::size_t size);
 
 }  // namespace zelk
