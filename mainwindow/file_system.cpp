@@ -10,6 +10,20 @@
 #include "posix_file.h"
 
 namespace zelk {
+namespace {
+
+std::error_code CopyContents(PosixFile& from, PosixFile& to) {
+  constexpr std::size_t kChunk = 1 << 16;
+  auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
+  for (;;) {
+    std::size_t count = 0;
+    if (auto error = from.ReadUpTo(buffer.get(), kChunk, count)) return error;
+    if (count == 0) return {};
+    if (auto error = to.WriteAll(buffer.get(), count)) return error;
+  }
+}
+
+}  // namespace
 
 std::string FileSystem::GetFileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
@@ -33,15 +47,11 @@ std::error_code FileSystem::CopyFile(const std::string& source, const std::strin
   std::string destination = folder + "/" + GetFileName(source);
   PosixFile to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!to.IsOpen()) return LastError();
-  constexpr std::size_t kChunk = 1 << 16;
-  auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
-  for (;;) {
-    std::size_t count = 0;
-    if (auto error = from.ReadUpTo(buffer.get(), kChunk, count)) return error;
-    if (count == 0) break;
-    if (auto error = to.WriteAll(buffer.get(), count)) return error;
-  }
-  return to.Close();
+  std::error_code error = CopyContents(from, to);
+  if (!error) error = to.Close();
+  // A partial copy would be read as a shorter key: leave no copy rather than a wrong one.
+  if (error) ::unlink(destination.c_str());
+  return error;
 }
 
 std::error_code FileSystem::DeleteFolder(const std::string& path) {

@@ -230,6 +230,20 @@ TEST_F(TransformTest, WriteFailingMidFileKeepsTheEarlierOutputAndLeavesNoTempora
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in", "in.zlk", "key"}));
 }
 
+TEST_F(TransformTest, FullDiskKeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
+  testing::SmallFileSystem small(256 * 1024);
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  const Bytes earlier{1, 2, 3};
+  std::string output = small.Folder().Write("in.zlk", earlier);
+  TransformPaths paths = Paths();
+  paths.output = output;
+  dir.Write("in", RandomBytes(kTransformBlockSize + 4096, 8));
+  dir.Write("key", Bytes{9});
+  EXPECT_TRUE(Transform(paths, CipherMode::SumDecrypt));
+  EXPECT_EQ(ReadBytes(output), earlier);
+  EXPECT_EQ(small.Folder().Entries(), std::vector<std::string>{"in.zlk"});
+}
+
 TEST(KeyStreamTest, PositionRestartsAtSixteenOrAtTheKeyEnd) {
   TempDir dir;
   struct { std::size_t length; std::uint64_t advances; int position; } cases[] = {

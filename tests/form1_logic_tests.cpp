@@ -191,6 +191,22 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
   EXPECT_FALSE(Exists(staging));
 }
 
+TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
+  testing::SmallFileSystem small(64 * 1024);
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  Form1Logic onSmallDisk(small / "TEMPZelk");
+  onSmallDisk.State() = state();
+  const Bytes key = testing::RandomBytes(256 * 1024, 9);
+  onSmallDisk.State().Text3 = dir.Write("grande-photo.jpg", key);
+  onSmallDisk.State().Check1 = 1;
+  onSmallDisk.Command1_Click();
+  EXPECT_EQ(onSmallDisk.State().Label5, kFailureStatus);
+  EXPECT_EQ(onSmallDisk.State().Text4, small / "TEMPZelk/grande-photo.jpg");
+  EXPECT_FALSE(Exists(small / "TEMPZelk"));
+  EXPECT_FALSE(Exists(state().Text2));
+  EXPECT_EQ(ReadBytes(dir / "grande-photo.jpg"), key);
+}
+
 TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
   state().Text3.clear();
   state().Check1 = 1;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <sys/mount.h>
 
 namespace zelk::testing {
 
@@ -39,6 +40,15 @@ std::vector<std::string> TempDir::Entries() const {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+SmallFileSystem::SmallFileSystem(std::size_t bytes) {
+  std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+  mounted_ = ::mount("tmpfs", folder_.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted_) ::umount2(folder_.Path().c_str(), MNT_DETACH);
 }
 
 Bytes ReadBytes(const std::string& path) {

@@ -28,6 +28,25 @@ class TempDir {
   std::string path_;
 };
 
+// A tmpfs of a few hundred KiB mounted on a fresh folder, to make writes fail with a
+// full disk. Mounting needs root; tests skip when it is not possible.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::size_t bytes);
+  ~SmallFileSystem();
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& Path() const { return folder_.Path(); }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+  TempDir& Folder() { return folder_; }
+
+ private:
+  TempDir folder_;
+  bool mounted_ = false;
+};
+
 Bytes ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
 Bytes RandomBytes(std::size_t size, std::uint32_t seed);
