@@ -53,11 +53,7 @@ Form2::Form2()
 }
 
 QLabel* Form2::AddLabel(const char* name, const QString& text, int left, int top, int width, int height) {
-  auto* label = new QLabel(text, this);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(TwipsRect(left, top, width, height));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(true);
+  QLabel* label = BoxLabel(this, name, text, left, top, width, height);
   label->setAccessibleName(text);
   return label;
 }

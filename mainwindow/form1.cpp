@@ -30,18 +30,11 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, int 
   return button;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
-  auto* label = Place(new QLabel(text, parent), name, l, t, w, h);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(true);
-  return label;
-}
-
 // The three path captions pad their words to the "Choisir" buttons with runs of spaces
 // and dots, a few pixels wider than the box at the dialog font; a hair less room between
 // the characters keeps every dot.
 QLabel* PathCaption(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
-  QLabel* label = Label(parent, name, text, l, t, w, h);
+  QLabel* label = BoxLabel(parent, name, text, l, t, w, h);
   QFont font = label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, -0.15);
   label->setFont(font);
@@ -86,7 +79,7 @@ Form1::~Form1() {
 void Form1::BuildControls() {
   Command6 = Button(this, "Command6", QStringLiteral("A propos..."), 120, 120, 3255, 495);
   Frame1 = Place(new QGroupBox(QStringLiteral("Statut"), this), "Frame1", 3480, 0, 3735, 615);
-  Label5 = Label(Frame1, "Label5", QString::fromUtf8(logic_.State().Label5), 120, 240, 3495, 255);
+  Label5 = BoxLabel(Frame1, "Label5", QString::fromUtf8(logic_.State().Label5), 120, 240, 3495, 255);
   Text4 = Place(new QLineEdit(FromPath(logic_.State().Text4), this), "Text4", 3960, 240, 495, 285);
   Text4->setVisible(false);
   Label1 = PathCaption(this, "Label1", QStringLiteral("Fichier à crypter/décrypter :         ................."),
@@ -102,7 +95,7 @@ void Form1::BuildControls() {
                  120, 2160, 3135, 255);
   Command3 = Button(this, "Command3", QStringLiteral("Choisir"), 3720, 2160, 1215, 255);
   Text3 = PathField(this, "Text3", QStringLiteral("Fichier clé"), 120, 2400, 7095, 285);
-  Label4 = Label(this, "Label4", QStringLiteral("Algorithme à utiliser :"), 120, 3000, 1935, 255);
+  Label4 = BoxLabel(this, "Label4", QStringLiteral("Algorithme à utiliser :"), 120, 3000, 1935, 255);
   Option1 = Place(new QRadioButton(QStringLiteral("Somme octet par octet"), this), "Option1", 120, 3240, 2055, 255);
   Option2 = Place(new QRadioButton(QStringLiteral("Xor bit à bit (un peu plus rapide)"), this), "Option2",
                   2400, 3240, 2655, 255);
