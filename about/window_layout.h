@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace zelk {
+
+// What both toolkits build a window from: every control with its name, kind, box,
+// tab index, text and state at start. Plain data, no toolkit.
+
+enum class ControlKind { Label, Frame, TextField, PushButton, OptionButton, CheckBox, PictureBox };
+
+// Boxes are in twips (15 to a pixel at 96 dots per inch), from the top-left corner of the
+// client area of the control's container.
+struct ControlSpec {
+  const char* name;       // the control's own name, "Command1"
+  ControlKind kind;
+  const char* container;  // name of the frame it lies in; nullptr for the window itself
+  int left, top, width, height;
+  int tabIndex;           // -1 for a control that never takes the focus
+  const char* text;       // UTF-8, exactly as shown; "" for none
+  bool enabled = true;
+  bool visible = true;
+  bool checked = false;   // option buttons and check boxes, at start
+};
+
+struct WindowSpec {
+  const char* name;
+  const char* title;
+  int clientWidth, clientHeight;  // twips
+  bool minimizeButton;            // the maximise button is never offered
+  std::span<const ControlSpec> controls;
+
+  // The control of that name; the tables are fixed, so asking for a missing one is a bug.
+  const ControlSpec& Control(std::string_view controlName) const;
+};
+
+}  // namespace zelk
