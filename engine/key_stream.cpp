@@ -1,13 +1,13 @@
 #include "key_stream.h"
 
-#include "posix_file.h"
+#include "file_access.h"
 
 namespace zelk {
 
 std::error_code KeyStream::Open(const std::string& keyPath) {
   Close();
-  PosixFile file;
-  if (auto error = PosixFile::OpenRegularForReading(keyPath, file)) return error;
+  InputFile file;
+  if (auto error = file.Open(keyPath)) return error;
   std::size_t count = 0;
   if (auto error = file.ReadUpTo(cycle_.data(), cycle_.size(), count)) return error;
   if (count == 0) return std::make_error_code(std::errc::invalid_argument);

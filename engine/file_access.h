@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace zelk {
+
+// The engine's whole access to files, one implementation per platform
+// (posix_file_access.cpp, win32_file_access.cpp). Paths are UTF-8.
+
+#ifdef _WIN32
+using NativeHandle = void*;  // a HANDLE
+#else
+using NativeHandle = int;    // a file descriptor
+#endif
+
+// Identity of a file on disk, to tell when two paths lead to the same file
+// (device and inode, or volume serial number and file index).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A regular file open for reading from its first byte.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  ~InputFile();
+
+  // Anything but a regular file (folder, FIFO, device) is refused without blocking,
+  // and a path that names nothing is not created.
+  std::error_code Open(const std::string& path);
+  bool IsOpen() const;
+  // Reads until size bytes or the end of the file; count receives the bytes read.
+  std::error_code ReadUpTo(std::uint8_t* buffer, std::size_t size, std::size_t& count);
+  std::error_code Identity(FileIdentity& identity) const;
+  // Closes now and says how it went.
+  std::error_code Close();
+  NativeHandle Native() const { return handle_; }
+
+ private:
+  NativeHandle handle_ = InvalidHandle();
+  static constexpr NativeHandle InvalidHandle() {
+#ifdef _WIN32
+    return nullptr;
+#else
+    return -1;
+#endif
+  }
+};
+
+// The output of a run: built aside from the output path and put there only by Commit,
+// so that an earlier file at that path stays as it was until the new one is whole.
+// Abandoned (nothing left behind) when destroyed uncommitted.
+class OutputFile {
+ public:
+  OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Prepares a new, empty output for outputPath. The finished file takes the permissions
+  // of permissionsFrom, the run's input.
+  std::error_code Create(const std::string& outputPath, const InputFile& permissionsFrom);
+  std::error_code WriteAll(const std::uint8_t* buffer, std::size_t size);
+  // Puts the bytes written at the output path, replacing an earlier file there.
+  std::error_code Commit();
+
+ private:
+  struct State;
+  State* state_;
+};
+
+// Follows links; fails when nothing is at path.
+std::error_code IdentityOf(const std::string& path, FileIdentity& identity);
+
+}  // namespace zelk
