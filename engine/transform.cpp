@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "key_stream.h"
 #include "file_access.h"
@@ -22,6 +23,10 @@ bool OutputIsInputOrKey(const std::string& outputPath, const FileIdentity& input
   if (IdentityOf(outputPath, output)) return false;
   return output == input || output == key;
 }
+
+struct PageAlignedDelete {
+  void operator()(std::uint8_t* block) const { ::operator delete[](block, std::align_val_t{kPageSize}); }
+};
 
 }  // namespace
 
@@ -49,8 +54,9 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
   for (std::size_t i = 0; i < stretch + cycle.size(); ++i) keyRun[i] = cycle[i % cycle.size()];
 
   // Page-aligned, as the kernel copies to and from whole pages much faster.
-  auto block = std::unique_ptr<std::uint8_t[], decltype(&std::free)>(
-      static_cast<std::uint8_t*>(std::aligned_alloc(kPageSize, kTransformBlockSize)), &std::free);
+  // Aligned operator new rather than std::aligned_alloc, which mingw's C library lacks.
+  std::unique_ptr<std::uint8_t[], PageAlignedDelete> block(static_cast<std::uint8_t*>(
+      ::operator new[](kTransformBlockSize, std::align_val_t{kPageSize}, std::nothrow)));
   if (!block) return std::make_error_code(std::errc::not_enough_memory);
 
   for (;;) {
