@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <vector>
 
 #include "fake_common_dialog.h"
@@ -112,17 +114,23 @@ TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
   state().Check1 = 1;
   const std::string staged = staging + "/photo.jpg";
   bool copyPresent = false;
+#ifndef _WIN32
   mode_t folderMode = 0, copyMode = 0;
+#endif
   observer.duringRun = [&] {
     copyPresent = Exists(staged) && ReadBytes(staged) == Bytes{3};
+#ifndef _WIN32
     struct stat info {};
     if (::stat(staging.c_str(), &info) == 0) folderMode = info.st_mode & 0777;
     if (::stat(staged.c_str(), &info) == 0) copyMode = info.st_mode & 0777;
+#endif
   };
   form1.Command1_Click();
   EXPECT_TRUE(copyPresent);
+#ifndef _WIN32
   EXPECT_EQ(folderMode, 0700u);
   EXPECT_EQ(copyMode, 0600u);
+#endif
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(state().Text4, staged);
   EXPECT_FALSE(Exists(staged));
@@ -191,6 +199,7 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
   EXPECT_FALSE(Exists(staging));
 }
 
+#ifndef _WIN32
 TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   testing::SmallFileSystem small(64 * 1024);
   if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
@@ -206,6 +215,7 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   EXPECT_FALSE(Exists(state().Text2));
   EXPECT_EQ(ReadBytes(dir / "grande-photo.jpg"), key);
 }
+#endif
 
 TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
   state().Text3.clear();
@@ -227,6 +237,7 @@ TEST_F(Form1LogicTest, KeyChosenInsideTheStagingFolderSurvives) {
   EXPECT_EQ(ReadBytes(key), Bytes{3});
 }
 
+#ifndef _WIN32
 TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
   std::filesystem::create_directories(dir / "elsewhere");
   std::string victim = dir.Write("elsewhere/photo.jpg", Bytes{42});
@@ -239,6 +250,7 @@ TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
   EXPECT_TRUE(std::filesystem::is_symlink(staging));
   EXPECT_FALSE(Exists(state().Text2));
 }
+#endif
 
 TEST_F(Form1LogicTest, WithoutAStagingFolderTheRunFailsInsteadOfReadingAnOlderKey) {
   Form1Logic homeless(std::nullopt);
@@ -274,6 +286,7 @@ TEST_F(Form1LogicTest, ChoosersFillTheirFieldsAndCancelChangesNothing) {
   EXPECT_EQ(s.Text3, "/cles/photo.jpg");
 }
 
+#ifndef _WIN32
 // Sets environment variables for one test and puts them back afterwards.
 class ScopedEnvironment {
  public:
@@ -311,6 +324,7 @@ TEST(DefaultStagingFolderTest, PrefersTheRuntimeFolderThenTheCache) {
     EXPECT_EQ(DefaultStagingFolder(), c.expected) << c.runtime.value_or("(unset)");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace zelk
