@@ -159,3 +159,11 @@ std::error_code OutputFile::Commit() {
 }
 
 }  // namespace zelk
+
+namespace zelk {
+void InstallInterruptCleanup() {}
+}  // namespace zelk
+namespace zelk::posix {
+int RemoveOnInterrupt(int, const char*, bool) { return -1; }
+void Forget(int) {}
+}  // namespace zelk::posix
