@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <random>
 
 #include "file_access.h"
+#include "win32_interrupt_cleanup.h"
 #include "win32_path.h"
 
 namespace zelk {
@@ -140,7 +142,67 @@ std::error_code IdentityOf(const std::string& path, FileIdentity& identity) {
   return error;
 }
 
-// A hidden temporary file beside the output, moved onto it by Commit.
+// What an interruption removes. The console handler runs on a thread of its own, so a
+// lock is enough.
+namespace win32 {
+namespace {
+
+struct Removal {
+  bool armed = false;
+  std::wstring path;
+  HANDLE folder = INVALID_HANDLE_VALUE;
+};
+std::mutex removalsLock;
+Removal removals[8];
+
+int Arm(const std::wstring& path, HANDLE folder) {
+  std::lock_guard<std::mutex> hold(removalsLock);
+  for (int token = 0; token < static_cast<int>(std::size(removals)); ++token) {
+    if (removals[token].armed) continue;
+    removals[token] = {true, path, folder};
+    return token;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int RemoveOnInterrupt(const std::wstring& path) { return Arm(path, INVALID_HANDLE_VALUE); }
+int RemoveFolderOnInterrupt(void* folder) { return Arm(std::wstring(), static_cast<HANDLE>(folder)); }
+
+void Forget(int token) {
+  std::lock_guard<std::mutex> hold(removalsLock);
+  if (token >= 0 && token < static_cast<int>(std::size(removals))) removals[token] = {};
+}
+
+}  // namespace win32
+
+namespace {
+
+// Ctrl+C, Ctrl+Break or the console closing. Newest first: a staged copy goes before its
+// folder. Returning FALSE lets the default handler end the program.
+BOOL WINAPI RemoveUnfinishedFiles(DWORD /*event*/) {
+  std::lock_guard<std::mutex> hold(win32::removalsLock);
+  for (int token = static_cast<int>(std::size(win32::removals)) - 1; token >= 0; --token) {
+    win32::Removal& removal = win32::removals[token];
+    if (!removal.armed) continue;
+    if (removal.folder != INVALID_HANDLE_VALUE) {
+      FILE_DISPOSITION_INFO remove{TRUE};
+      SetFileInformationByHandle(removal.folder, FileDispositionInfo, &remove, sizeof remove);
+    } else {
+      DeleteFileW(removal.path.c_str());
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() { SetConsoleCtrlHandler(RemoveUnfinishedFiles, TRUE); }
+
+// A hidden temporary file beside the output, moved onto it by Commit. It is marked for
+// deletion while it is written, so that Windows removes it when the program ends in any
+// way before Commit, a kill or a crash included.
 struct OutputFile::State {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring temporaryPath;
@@ -175,12 +237,14 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
     wchar_t suffix[24];
     std::swprintf(suffix, 24, L"%012llx.part", static_cast<unsigned long long>(random() & 0xffffffffffffULL));
     std::wstring candidate = prefix + suffix;
-    HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       state_->handle = handle;
       state_->temporaryPath = candidate;
       state_->outputPath = *target;
+      FILE_DISPOSITION_INFO remove{TRUE};
+      if (!SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove)) return LastError();
       return {};
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
@@ -209,6 +273,8 @@ std::error_code OutputFile::Commit() {
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   if (!SetFileInformationByHandle(state_->handle, FileBasicInfo, &basic, sizeof basic)) return LastError();
+  FILE_DISPOSITION_INFO keep{FALSE};
+  if (!SetFileInformationByHandle(state_->handle, FileDispositionInfo, &keep, sizeof keep)) return LastError();
   if (auto error = CloseOne(state_->handle)) return error;
   // Checked again: the earlier output may have become read-only or a folder meanwhile.
   if (auto error = CheckReplaceable(state_->outputPath)) return error;

@@ -38,10 +38,10 @@ class PointerWatchingFileSystem : public FileSystem {
  public:
   const MainWindowState* state = nullptr;
   std::vector<PointerCode> pointers;
-  std::error_code DeleteFile(const std::string& p) override { Note(); return FileSystem::DeleteFile(p); }
+  std::error_code DeleteFile(const std::string& n) override { Note(); return FileSystem::DeleteFile(n); }
   std::error_code CreateFolder(const std::string& p) override { Note(); return FileSystem::CreateFolder(p); }
-  std::error_code CopyFile(const std::string& s, const std::string& f) override { Note(); return FileSystem::CopyFile(s, f); }
-  std::error_code DeleteFolder(const std::string& p) override { Note(); return FileSystem::DeleteFolder(p); }
+  std::error_code CopyFile(const std::string& s, std::uint64_t m) override { Note(); return FileSystem::CopyFile(s, m); }
+  std::error_code DeleteFolder() override { Note(); return FileSystem::DeleteFolder(); }
 
  private:
   void Note() { pointers.push_back(state->pointer); }
@@ -200,20 +200,42 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
 }
 
 #ifndef _WIN32
-TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
+// A run reads at most 15 key bytes, so staging copies no more: a key far bigger than the
+// staging disk works staged as it does unstaged.
+TEST_F(Form1LogicTest, StagingAKeyBiggerThanTheStagingDiskWorks) {
   testing::SmallFileSystem small(64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
   Form1Logic onSmallDisk(small / "TEMPZelk");
   onSmallDisk.State() = state();
   const Bytes key = testing::RandomBytes(256 * 1024, 9);
   onSmallDisk.State().Text3 = dir.Write("grande-photo.jpg", key);
-  onSmallDisk.State().Check1 = 1;
-  onSmallDisk.Command1_Click();
-  EXPECT_EQ(onSmallDisk.State().Label5, kFailureStatus);
-  EXPECT_EQ(onSmallDisk.State().Text4, small / "TEMPZelk/grande-photo.jpg");
+  for (int staged : {0, 1}) {
+    onSmallDisk.State().Check1 = staged;
+    onSmallDisk.Command1_Click();
+    EXPECT_EQ(onSmallDisk.State().Label5, kSuccessStatus) << "staging " << staged;
+    EXPECT_EQ(Output(), (Bytes{static_cast<std::uint8_t>(5 ^ key[0]), static_cast<std::uint8_t>(5 ^ key[1])}));
+  }
   EXPECT_FALSE(Exists(small / "TEMPZelk"));
-  EXPECT_FALSE(Exists(state().Text2));
   EXPECT_EQ(ReadBytes(dir / "grande-photo.jpg"), key);
+}
+
+TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
+  testing::SmallFileSystem small(64 * 1024);
+  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  ::mkdir((small / "TEMPZelk").c_str(), 0700);
+  small.Folder().Write("TEMPZelk/filler", testing::RandomBytes(64 * 1024, 1));  // the disk is full
+  for (Bytes key : {Bytes{3}, testing::RandomBytes(40, 2)}) {
+    Form1Logic onFullDisk(small / "TEMPZelk");
+    onFullDisk.State() = state();
+    onFullDisk.State().Text3 = dir.Write("cle", key);
+    onFullDisk.State().Check1 = 1;
+    onFullDisk.Command1_Click();
+    EXPECT_EQ(onFullDisk.State().Label5, kFailureStatus);
+    EXPECT_EQ(onFullDisk.State().Text4, small / "TEMPZelk/cle");
+    EXPECT_FALSE(Exists(small / "TEMPZelk/cle"));
+    EXPECT_FALSE(Exists(state().Text2));
+    EXPECT_EQ(ReadBytes(dir / "cle"), key);
+  }
 }
 #endif
 

@@ -259,20 +259,18 @@ TEST(Win32FileSystemTest, StagingFolderIsInTheUsersOwnTemporaryFolder) {
   ASSERT_TRUE(folder);
   EXPECT_EQ(*folder, Utf8(std::wstring(temp, size)) + "TEMPZelk");
   FileSystem fs;
-  EXPECT_TRUE(fs.IsOwnFolderOrAbsent(*folder));
+  ASSERT_FALSE(fs.CreateFolder(*folder));
+  EXPECT_FALSE(fs.DeleteFolder());
+  EXPECT_EQ(Attributes(*folder), INVALID_FILE_ATTRIBUTES);
 }
 
 // Created for the user alone: the access list lets in the user's own account (and the
 // system's), never everyone or the machine's other users. (wine keeps no protected flag.)
-TEST(Win32FileSystemTest, CreatedFolderIsTheUsersAloneAndRefusesWhatIsThere) {
+TEST(Win32FileSystemTest, StagingFolderIsTheUsersAlone) {
   TempDir dir;
   FileSystem fs;
   const std::string folder = dir / "parent absent\\TEMPZelk";
   ASSERT_FALSE(fs.CreateFolder(folder));
-  EXPECT_TRUE(fs.CreateFolder(folder));  // already there
-  EXPECT_TRUE(fs.IsOwnFolderOrAbsent(folder));
-  EXPECT_FALSE(fs.IsOwnFolderOrAbsent(dir.Write("fichier", "x")));
-  EXPECT_TRUE(fs.CreateFolder("NUL"));
 
   HANDLE token = nullptr;
   ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
@@ -303,23 +301,52 @@ TEST(Win32FileSystemTest, CreatedFolderIsTheUsersAloneAndRefusesWhatIsThere) {
   EXPECT_TRUE(userAllowed);
   LocalFree(descriptor);
   FreeSid(system);
+  EXPECT_FALSE(fs.DeleteFolder());
 }
 
-TEST(Win32FileSystemTest, CopyGoesUnderItsOwnNameAndNeverOverAnything) {
+// While one instance holds the folder, no other can use, remove or rename it; every step
+// stays inside it; it is removed only when empty.
+TEST(Win32FileSystemTest, HeldFolderIsLockedAndStepsStayInsideIt) {
+  TempDir dir;
+  const std::string folder = dir / "TEMPZelk";
+  const std::string key = dir.Write("clé ñ 日本.bin", Bytes{1, 2, 3, 4, 5});
+  FileSystem fs, other;
+  ASSERT_FALSE(fs.CreateFolder(folder));
+  EXPECT_EQ(fs.FolderPath(), folder);
+  EXPECT_TRUE(fs.CreateFolder(folder));     // one folder per object
+  EXPECT_TRUE(other.CreateFolder(folder));  // a second instance
+  EXPECT_FALSE(RemoveDirectoryW(Win32Path(folder).value().c_str()));
+  EXPECT_FALSE(MoveFileExW(Win32Path(folder).value().c_str(), Win32Path(dir / "ailleurs").value().c_str(), 0));
+
+  ASSERT_FALSE(fs.CopyFile(key, 3));
+  EXPECT_EQ(ReadBytes(folder + "\\clé ñ 日本.bin"), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(fs.SameFile("CLÉ Ñ 日本.BIN", ForwardSlashes(folder + "\\clé ñ 日本.bin")));
+  EXPECT_FALSE(fs.SameFile("clé ñ 日本.bin", key));
+  EXPECT_TRUE(fs.CopyFile(key, 15));  // never over what is there
+  EXPECT_TRUE(fs.CopyFile("NUL", 15));
+  EXPECT_TRUE(fs.CopyFile(folder, 15));
+  for (std::string name : {"..\\clé ñ 日本.bin", "../clé ñ 日本.bin", "..", "", "C:clé.bin", "clé.bin:flux"})
+    EXPECT_TRUE(fs.DeleteFile(name)) << name;
+  EXPECT_EQ(ReadBytes(key), (Bytes{1, 2, 3, 4, 5}));
+
+  dir.Write("TEMPZelk\\autre.txt", "x");
+  EXPECT_TRUE(fs.DeleteFolder());  // not empty: kept, and let go
+  EXPECT_TRUE(Exists(folder + "\\autre.txt"));
+  ASSERT_FALSE(other.CreateFolder(folder));
+  ASSERT_FALSE(other.DeleteFile("autre.txt"));
+  ASSERT_FALSE(other.DeleteFile("clé ñ 日本.bin"));
+  EXPECT_FALSE(other.DeleteFolder());
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clé ñ 日本.bin"});
+}
+
+TEST(Win32FileSystemTest, StagingFolderMustBeARealFolderOfTheUsersAtAnAbsolutePath) {
   TempDir dir;
   FileSystem fs;
-  const std::string key = dir.Write("clé ñ 日本.bin", Bytes{1, 2, 3});
-  ASSERT_FALSE(fs.CreateFolder(dir / "TEMPZelk"));
-  ASSERT_FALSE(fs.CopyFile(key, dir / "TEMPZelk"));
-  EXPECT_EQ(ReadBytes(dir / "TEMPZelk\\clé ñ 日本.bin"), (Bytes{1, 2, 3}));
-  EXPECT_TRUE(fs.CopyFile(key, dir / "TEMPZelk"));
-  EXPECT_TRUE(fs.CopyFile("NUL", dir / "TEMPZelk"));
-  EXPECT_TRUE(fs.CopyFile(dir / "TEMPZelk", dir / "TEMPZelk"));
-  EXPECT_TRUE(fs.DeleteFolder(dir / "TEMPZelk"));  // not empty
-  EXPECT_TRUE(fs.DeleteFile(dir / "TEMPZelk"));    // a folder
-  ASSERT_FALSE(fs.DeleteFile(dir / "TEMPZelk\\CLÉ Ñ 日本.BIN"));
-  EXPECT_FALSE(fs.DeleteFolder(dir / "TEMPZelk"));
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clé ñ 日本.bin"});
+  for (std::string odd : {std::string("TEMPZelk"), std::string("NUL"), dir.Write("fichier", "x"), dir / "TEMPZelk\\",
+                          std::string("C:TEMPZelk")})
+    EXPECT_TRUE(fs.CreateFolder(odd)) << odd;
+  EXPECT_EQ(fs.FolderPath(), "");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fichier"});
 }
 
 // The command as the window runs it, with names Windows users give their files.
@@ -340,7 +367,7 @@ TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
   EXPECT_FALSE(Exists(dir / "privé\\TEMPZelk"));
 
   // A key chosen inside the staging folder under another spelling is the user's file.
-  ASSERT_FALSE(FileSystem().CreateFolder(dir / "privé\\TEMPZelk"));
+  CreateDirectoryW(Win32Path(dir / "privé\\TEMPZelk").value().c_str(), nullptr);
   const std::string inside = dir.Write("privé\\TEMPZelk\\CLÉ.bin", Bytes{3});
   state.Text3 = ForwardSlashes(Upper(dir / "privé\\TEMPZelk\\clé.bin"));
   form1.Command5_Click();
