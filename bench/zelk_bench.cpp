@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "file_access.h"
 #include "form1_logic.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
 
   // A file size limit should fail the run, not end the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  zelk::InstallInterruptCleanup();  // Ctrl+C leaves no half-written output
 
   zelk::Form1Logic form1;
   zelk::MainWindowState& state = form1.State();
