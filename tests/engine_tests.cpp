@@ -232,7 +232,7 @@ TEST_F(TransformTest, WriteFailingMidFileKeepsTheEarlierOutputAndLeavesNoTempora
 
 TEST_F(TransformTest, FullDiskKeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
   testing::SmallFileSystem small(256 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   const Bytes earlier{1, 2, 3};
   std::string output = small.Folder().Write("in.zlk", earlier);
   TransformPaths paths = Paths();
