@@ -30,6 +30,8 @@ struct Copy {
   bool (*runsHere)();
 };
 
+void PrintTo(const Copy& copy, std::ostream* out) { *out << copy.name; }
+
 bool Always() { return true; }
 
 // Every copy of the rules is run on every machine that can run it, whichever one
