@@ -226,7 +226,7 @@ TEST_F(TransformTest, DeviceAsInputFailsBeforeWritingAnything) {
     FileSizeLimit limit(64 * 1024);
     std::error_code error = Transform(device, CipherMode::Xor);
     EXPECT_TRUE(error);
-    EXPECT_NE(error, std::errc::file_too_large) << "the device was read as input";
+    EXPECT_NE(error, std::make_error_code(std::errc::file_too_large)) << "the device was read as input";
   }
   EXPECT_EQ(Output(), earlier);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.zlk", "key"}));
