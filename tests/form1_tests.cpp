@@ -95,9 +95,19 @@ class Form1Test : public QObject {
     }
     QVERIFY(!f.Text4->isVisible());
     QCOMPARE(f.Text4->text(), QStringLiteral("Text4"));
+    // Every other control is shown and usable.
+    for (QWidget* widget : std::initializer_list<QWidget*>{f.Command1, f.Command2, f.Command3, f.Command4, f.Command5,
+                                                       f.Command6, f.Frame1, f.Label1, f.Label2, f.Label3, f.Label4,
+                                                       f.Label5, f.Option1, f.Option2, f.Check1, f.Picture1})
+      QVERIFY2(widget->isVisible() && widget->isEnabled(), qPrintable(widget->objectName()));
     QVERIFY(!f.Option1->isChecked());
     QVERIFY(f.Option2->isChecked());
     QVERIFY(!f.Check1->isChecked());
+    // The commands read what the window shows.
+    QCOMPARE(f.Logic().State().Option1, false);
+    QCOMPARE(f.Logic().State().Option2, true);
+    QCOMPARE(f.Logic().State().Check1, 0);
+    QCOMPARE(f.Logic().State().Text4, std::string("Text4"));
     QCOMPARE(f.Frame1->title(), QStringLiteral("Statut"));
     QCOMPARE(f.Label5->text(), QStringLiteral("En attente..."));
     QCOMPARE(QApplication::focusWidget(), f.Command1);

@@ -40,6 +40,8 @@ class Form2Test : public QObject {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!form2->isModal());
     QVERIFY(!form2->windowIcon().isNull());
+    for (QWidget* child : form2->findChildren<QWidget*>())
+      QVERIFY2(child->isVisible() && child->isEnabled(), qPrintable(child->objectName()));
     delete form2;
   }
 
