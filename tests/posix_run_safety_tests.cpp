@@ -187,6 +187,12 @@ TEST(PermissionsTest, EarlierOutputTheUserMayNotWriteStaysAsItWas) {
   }
 }
 
+#if defined(__x86_64__)
+constexpr bool kCanRefuseUnnamedFiles = true;
+#else
+constexpr bool kCanRefuseUnnamedFiles = false;  // the filter below knows x86-64 system calls only
+#endif
+
 // Makes the kernel refuse unnamed files in this process, as vfat, exfat or NFS do.
 bool RefuseUnnamedFiles() {
 #if defined(__x86_64__)
@@ -270,6 +276,7 @@ class InterruptTest : public ::testing::TestWithParam<int> {
 TEST_P(InterruptTest, RemovesTheUnfinishedFilesAndKeepsTheEarlierOutput) {
   const int signal = GetParam();
   for (bool unnamedRefused : {false, true}) {
+    if (unnamedRefused && !kCanRefuseUnnamedFiles) continue;
     for (bool staging : {false, true}) {
       SCOPED_TRACE(std::string(unnamedRefused ? "named temporary" : "unnamed temporary") +
                    (staging ? ", staging" : ""));

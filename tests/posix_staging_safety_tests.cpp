@@ -204,7 +204,7 @@ TEST_F(StagingSafetyTest, StagedCopyHoldsOnlyTheBytesARunReads) {
 }
 
 TEST_F(StagingSafetyTest, FoldersOfAnotherUserAreNotUsed) {
-  if (!IsRoot()) GTEST_SKIP() << "needs root: hands folders to another user";
+  ZELK_SKIP_UNLESS_ROOT(IsRoot(), "handing folders to another user");
   // Their staging folder, with their key in it.
   const std::string theirs = dir / "TEMPZelk";
   ::mkdir(theirs.c_str(), 0777);
@@ -225,7 +225,7 @@ TEST_F(StagingSafetyTest, FoldersOfAnotherUserAreNotUsed) {
 // In a shared sticky folder such as /tmp, another user can neither swap our staging folder
 // mid-command nor get us to use one they made.
 TEST_F(StagingSafetyTest, AnotherUserInASharedStickyFolderCannotInterfere) {
-  if (!IsRoot()) GTEST_SKIP() << "needs root: acts as a second user";
+  ZELK_SKIP_UNLESS_ROOT(IsRoot(), "acting as a second user");
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
   const std::string shared = dir / "shared";
   ::mkdir(shared.c_str(), 0700);
