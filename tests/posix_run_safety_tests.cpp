@@ -339,7 +339,7 @@ TEST(LongPathTest, AnyOutputPathTheFileSystemAcceptsWorks) {
   TempDir dir;
   const Bytes input = RandomBytes(5000, 5), key{3, 1, 4};
   std::string keyPath = dir.Write("key", key);
-  for (std::size_t outputLength : {std::size_t{4095}, std::size_t{4092}, std::size_t{4080}}) {
+  for (std::size_t outputLength : {std::size_t{4096}, std::size_t{4095}, std::size_t{4092}, std::size_t{4080}}) {
     for (std::size_t nameLength : {std::size_t{12}, std::size_t{251}}) {
       // Folders of 200 bytes down to the length wanted, then the input's name.
       const std::size_t folderLength = outputLength - (1 + nameLength + 4);
@@ -351,6 +351,11 @@ TEST(LongPathTest, AnyOutputPathTheFileSystemAcceptsWorks) {
       std::string inputPath = folder + "/" + std::string(nameLength, 'n');
       ASSERT_EQ(inputPath.size() + 4, outputLength);
       { std::ofstream(inputPath, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size()); }
+      if (outputLength > 4095) {  // past what the system takes as a path: refused, nothing made
+        EXPECT_TRUE(Transform({inputPath, inputPath + ".zlk", keyPath}, CipherMode::SumEncrypt));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        continue;
+      }
       for (bool earlier : {false, true}) {
         SCOPED_TRACE("output path " + std::to_string(outputLength) + " bytes, name " + std::to_string(nameLength) +
                      (earlier ? ", over an earlier output" : ""));
