@@ -166,22 +166,20 @@ TEST_F(StagingSafetyTest, OwnStagingFolderWithAWiderModeIsNarrowedBeforeUse) {
   EXPECT_FALSE(Exists(staging));
 }
 
-// Someone who moves the staging folder and leaves a link in its place between two steps
-// gets nothing outside the folder deleted: every step works inside the folder first opened.
+// Someone who moves the staging folder between two steps and leaves in its place a link to
+// the folder of the user's key gets nothing outside the staging folder deleted: the user's
+// key survives, as every step works inside the folder first opened.
 TEST_F(StagingSafetyTest, FolderSwappedForALinkBetweenStepsDeletesNothingOutsideIt) {
   const std::string staging = dir / "TEMPZelk";
-  ::mkdir((dir / "elsewhere").c_str(), 0700);
-  std::string victim = dir.Write("elsewhere/cle", Bytes{42});
   InterferingFileSystem fileSystem;
   fileSystem.beforeCopy = [&] {
     std::filesystem::rename(staging, dir / "moved");
-    std::filesystem::create_directory_symlink(dir / "elsewhere", staging);
+    std::filesystem::create_directory_symlink(dir / "keys", staging);
   };
   Run(staging, &fileSystem);
-  EXPECT_EQ(ReadBytes(victim), Bytes{42});
+  EXPECT_EQ(ReadBytes(key), Bytes{1});
   EXPECT_TRUE(std::filesystem::is_symlink(staging));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "moved")) << "the staged copy was not removed where it was made";
-  EXPECT_EQ(ReadBytes(key), Bytes{1});
 }
 
 // A run reads at most the key's first 15 bytes, so staging copies no more: a huge or slow
