@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_platform.h"
+#include "file_access.h"
 #include "form1_logic.h"
 
 namespace {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   // A file size limit should fail the run, not end the process.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  zelk::InstallInterruptCleanup();  // Ctrl+C leaves no half-written output
 
   zelk::Form1Logic form1;
   zelk::MainWindowState& state = form1.State();

@@ -17,7 +17,7 @@
 namespace zelk {
 namespace {
 
-std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+std::error_code LastError() { return LastWin32Error(); }
 std::error_code BadPath() { return std::make_error_code(std::errc::invalid_argument); }
 
 struct HandleCloser {

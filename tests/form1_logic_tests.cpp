@@ -204,7 +204,7 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
 // staging disk works staged as it does unstaged.
 TEST_F(Form1LogicTest, StagingAKeyBiggerThanTheStagingDiskWorks) {
   testing::SmallFileSystem small(64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   Form1Logic onSmallDisk(small / "TEMPZelk");
   onSmallDisk.State() = state();
   const Bytes key = testing::RandomBytes(256 * 1024, 9);
@@ -221,7 +221,7 @@ TEST_F(Form1LogicTest, StagingAKeyBiggerThanTheStagingDiskWorks) {
 
 TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   testing::SmallFileSystem small(64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   ::mkdir((small / "TEMPZelk").c_str(), 0700);
   small.Folder().Write("TEMPZelk/filler", testing::RandomBytes(64 * 1024, 1));  // the disk is full
   for (Bytes key : {Bytes{3}, testing::RandomBytes(40, 2)}) {
