@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "dialog_style.h"
+#include "images.h"
 
 namespace zelk {
 
@@ -13,7 +14,7 @@ Form2::Form2()
   setObjectName(QStringLiteral("Form2"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("A propos de Zelk"));
-  setWindowIcon(QIcon(QStringLiteral(":/icon_about.png")));
+  setWindowIcon(AboutWindowIcon(devicePixelRatioF()));
   setFont(DialogFont());
   setFixedSize(Twips(6330), Twips(5040));
 

@@ -10,6 +10,7 @@
 
 #include "dialog_style.h"
 #include "form2.h"
+#include "images.h"
 #include "qt_common_dialog.h"
 #include "wrapping_check_box.h"
 
@@ -60,7 +61,7 @@ Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> s
       logic_(std::move(stagingFolder)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Zelk - V 2.0 - Bridé 128 bits (voir à propos)"));
-  setWindowIcon(QIcon(QStringLiteral(":/icon_main.png")));
+  setWindowIcon(MainWindowIcon(devicePixelRatioF()));
   setFont(DialogFont());
   setFixedSize(Twips(7335), Twips(5850));
   BuildControls();
@@ -114,7 +115,7 @@ void Form1::BuildControls() {
   Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Picture1->setLineWidth(2);
   Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Picture1->setPixmap(QPixmap(QStringLiteral(":/banner.gif")));
+  Picture1->setPixmap(BannerPixmap(devicePixelRatioF()));
   Picture1->setFocusPolicy(Qt::TabFocus);
   Picture1->setAccessibleName(QStringLiteral("Zelk - Varn's Encryption Tool - Bridé 128 bits"));
   KeepTabOnSelectedOption();
