@@ -193,7 +193,7 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
 
 TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   testing::SmallFileSystem small(64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   Form1Logic onSmallDisk(small / "TEMPZelk");
   onSmallDisk.State() = state();
   const Bytes key = testing::RandomBytes(256 * 1024, 9);
