@@ -110,6 +110,8 @@ class FontFallbackTests : public QObject {
   // The desktop's size shows what goes wrong without the choice.
   void theDesktopSizeCutsTexts() {
     const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    ChooseWindowsFont();
+    if (QFontInfo(DialogFont()).pixelSize() == QFontInfo(desktop).pixelSize()) QSKIP("the desktop's own size fits");
     const QStringList cut = CutTextsWith(desktop);
     qInfo("at the desktop's size: %s", qPrintable(cut.join(QLatin1String(" | "))));
     QVERIFY(!cut.isEmpty());
