@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "file_access.h"
 #include "form1.h"
 
 namespace {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   }
   // A file size limit should fail the run with its status sentence, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  zelk::InstallInterruptCleanup();  // Ctrl+C or a logout leaves no half-written file
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zelk"));

@@ -10,6 +10,8 @@ foreach(name gtest gtest_main)
     add_library(GTest::${name} ALIAS ${name})
   endif()
 endforeach()
-# Discovery runs each test program under wine once at build time; the first start of
-# a wine prefix takes several seconds.
+# Discovery lists each test program's tests under wine when ctest starts rather than at
+# build time, so that building needs no wine.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+# Listing the tests under wine takes seconds while a new wine server starts.
+set(ZELK_GTEST_DISCOVERY_TIMEOUT 120)

@@ -56,9 +56,9 @@ class InputFile {
   }
 };
 
-// The output of a run: built aside from the output path and put there only by Commit,
-// so that an earlier file at that path stays as it was until the new one is whole.
-// Abandoned (nothing left behind) when destroyed uncommitted.
+// The output of a run: built aside from the output path, readable by the user alone, and put
+// there only by Commit, so that an earlier file at that path stays as it was until the new one
+// is whole. Abandoned (nothing left behind) when destroyed uncommitted.
 class OutputFile {
  public:
   OutputFile();
@@ -67,10 +67,12 @@ class OutputFile {
   ~OutputFile();
 
   // Prepares a new, empty output for outputPath. The finished file takes the permissions
-  // of permissionsFrom, the run's input.
+  // of permissionsFrom, the run's input, limited as a new file's are and never wider than an
+  // earlier output's. An earlier output the user may not write is refused.
   std::error_code Create(const std::string& outputPath, const InputFile& permissionsFrom);
   std::error_code WriteAll(const std::uint8_t* buffer, std::size_t size);
-  // Puts the bytes written at the output path, replacing an earlier file there.
+  // Puts the bytes written at the output path, replacing an earlier file there. Returns only
+  // once the bytes and the name are on stable storage.
   std::error_code Commit();
 
  private:
@@ -80,5 +82,9 @@ class OutputFile {
 
 // Follows links; fails when nothing is at path.
 std::error_code IdentityOf(const std::string& path, FileIdentity& identity);
+
+// Makes an interruption of the program (Ctrl+C, logout, a polite kill) first remove the
+// unfinished output and staged key copy, then end the program. Call once at start-up.
+void InstallInterruptCleanup();
 
 }  // namespace zelk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -7,26 +8,41 @@ namespace zelk {
 
 // The file operations of key staging. Each call is attempted once and says how it went;
 // the caller decides what a failure means. Virtual so tests can watch the calls.
+//
+// The staging folder is opened and checked once, by CreateFolder, and every later step
+// works inside that very folder, whatever happens to its path meanwhile. One object
+// holds at most one open staging folder.
 class FileSystem {
  public:
-  virtual ~FileSystem() = default;
+  FileSystem() = default;
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+  virtual ~FileSystem();
 
   // Last component of a path; empty for an empty path or one ending in a separator.
   virtual std::string GetFileName(const std::string& path);
-  // Removes a file (or a link, never what it points to). Never removes a folder.
-  virtual std::error_code DeleteFile(const std::string& path);
-  // Creates a folder only the user can enter, with missing parents. Fails when it exists.
+  // Opens the staging folder at path, creating it (and missing parents) for the user alone
+  // when absent, and holds it, locked against other instances, until DeleteFolder.
+  // Refused when it is a link, not the user's, in a base folder others may change, or in use.
   virtual std::error_code CreateFolder(const std::string& path);
-  // Copies a regular file byte for byte into folder under its own name, readable by the
-  // user alone. Fails when something is already there.
-  virtual std::error_code CopyFile(const std::string& source, const std::string& folder);
-  // Removes a folder only when it is empty.
-  virtual std::error_code DeleteFolder(const std::string& path);
+  // The open staging folder's path, links resolved: where the run finds the staged copy.
+  virtual std::string FolderPath() const;
+  // Removes the file called name from the open staging folder (never a folder, never
+  // anything elsewhere).
+  virtual std::error_code DeleteFile(const std::string& name);
+  // Copies at most the first maxBytes bytes of the regular file source into the open staging
+  // folder under its own name, readable by the user alone. Fails when something is already
+  // there, and leaves no copy when it fails.
+  virtual std::error_code CopyFile(const std::string& source, std::uint64_t maxBytes);
+  // Removes the open staging folder when it is empty, and lets it go in any case.
+  virtual std::error_code DeleteFolder();
 
-  // True when path names nothing yet, or a real folder (not a link) owned by the user.
-  virtual bool IsOwnFolderOrAbsent(const std::string& path);
-  // True when both paths lead to one existing file.
-  virtual bool SameFile(const std::string& first, const std::string& second);
+  // True when name in the open staging folder and path lead to one existing file.
+  virtual bool SameFile(const std::string& name, const std::string& path);
+
+ private:
+  struct Folder;
+  Folder* folder_ = nullptr;
 };
 
 }  // namespace zelk

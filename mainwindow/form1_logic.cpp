@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "key_stream.h"
 #include "transform.h"
 
 namespace zelk {
@@ -41,27 +42,26 @@ void Form1Logic::StageKeyFile() {
   }
   // Without a private folder there is no safe place for the copy; an empty key path
   // makes the run fail instead of reading a key chosen earlier.
-  if (!stagingFolder_ || !fileSystem_.IsOwnFolderOrAbsent(*stagingFolder_)) {
-    state_.Text4.clear();
-    return;
-  }
-  const std::string& folder = *stagingFolder_;
-  state_.Text4 = folder + "/" + fileSystem_.GetFileName(state_.Text3);
+  state_.Text4.clear();
+  if (!stagingFolder_) return;
+  stagedName_ = fileSystem_.GetFileName(state_.Text3);
+  // The folder is opened and checked first, so that every later step works inside it.
+  if (fileSystem_.CreateFolder(*stagingFolder_)) return;
+  state_.Text4 = fileSystem_.FolderPath() + "/" + stagedName_;
   // A key chosen from inside the staging folder is the user's own file: read it in place.
-  if (fileSystem_.SameFile(state_.Text3, state_.Text4)) return;
+  if (fileSystem_.SameFile(stagedName_, state_.Text3)) return;
   stagedCopyIsOurs_ = true;
-  // Each step may fail (no leftover copy, folder already there); the next one runs anyway.
-  fileSystem_.DeleteFile(state_.Text4);
-  fileSystem_.CreateFolder(folder);
-  fileSystem_.CopyFile(state_.Text3, folder);
+  // Each step may fail (no leftover copy); the next one runs anyway.
+  fileSystem_.DeleteFile(stagedName_);
+  // A run reads no more of the key than its cycle: a big or slow key costs no more staged.
+  fileSystem_.CopyFile(state_.Text3, KeyStream::kMaxCycle);
 }
 
 void Form1Logic::ReleaseKeyFile() {
   if (state_.Check1 != 1) return;
-  if (stagedCopyIsOurs_) fileSystem_.DeleteFile(state_.Text4);
+  if (stagedCopyIsOurs_) fileSystem_.DeleteFile(stagedName_);
   stagedCopyIsOurs_ = false;
-  if (stagingFolder_ && fileSystem_.IsOwnFolderOrAbsent(*stagingFolder_))
-    fileSystem_.DeleteFolder(*stagingFolder_);
+  fileSystem_.DeleteFolder();
 }
 
 void Form1Logic::RunTransform(CipherMode mode) {

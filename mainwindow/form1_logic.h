@@ -65,6 +65,7 @@ class Form1Logic {
   // Whether the staged path holds a copy of ours, which release may delete.
   // It does not when the chosen key already lies in the staging folder.
   bool stagedCopyIsOurs_ = false;
+  std::string stagedName_;
 };
 
 }  // namespace zelk

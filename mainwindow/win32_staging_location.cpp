@@ -1,8 +1,25 @@
-// Placeholder until the Win32 file layer lands: no staging folder.
 #include "staging_location.h"
+
+#include <windows.h>
+
+#include "main_window_state.h"
+#include "win32_path.h"
 
 namespace zelk {
 
-std::optional<std::string> DefaultStagingFolder() { return std::nullopt; }
+// "TEMPZelk" in the user's own temporary folder, which only that user can enter,
+// rather than a folder at the root of C: that every account shares.
+std::optional<std::string> DefaultStagingFolder() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD size = GetTempPathW(MAX_PATH + 1, buffer);
+  if (size == 0 || size > MAX_PATH) return std::nullopt;
+  std::wstring folder(buffer, size);
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  if (folder.back() != L'\\') folder += L'\\';
+  std::optional<std::string> utf8 = Utf8FromWide(folder);
+  if (!utf8) return std::nullopt;
+  return *utf8 + kStagingFolderName;
+}
 
 }  // namespace zelk

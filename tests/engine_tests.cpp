@@ -1,9 +1,11 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "cipher_mode.h"
 #include "key_stream.h"
@@ -148,7 +150,9 @@ TEST_F(TransformTest, EmptyKeyFailsAtOnceAndLeavesNoOutput) {
   EXPECT_FALSE(Exists(dir / "in.zlk"));
 }
 
+#ifndef _WIN32
 // Paths that name no regular file fail without creating anything and without hanging.
+// (Windows has no FIFOs; its folders and devices: win32_file_access_tests.cpp.)
 TEST_F(TransformTest, InputOrKeyThatIsNoRegularFileFails) {
   dir.Write("in", Bytes{1, 2});
   dir.Write("key", Bytes{3});
@@ -169,6 +173,7 @@ TEST_F(TransformTest, InputOrKeyThatIsNoRegularFileFails) {
   EXPECT_TRUE(Transform(device, CipherMode::Xor));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fifo", "folder", "in", "in.zlk", "key"}));
 }
+#endif
 
 TEST_F(TransformTest, OutputThatIsTheKeyOrTheInputIsRefusedAndNothingChanges) {
   const Bytes input{1, 2, 3}, key{7, 7};
@@ -179,6 +184,9 @@ TEST_F(TransformTest, OutputThatIsTheKeyOrTheInputIsRefusedAndNothingChanges) {
   EXPECT_TRUE(Transform(paths, CipherMode::SumEncrypt));
   EXPECT_EQ(ReadBytes(dir / "in.zlk"), key);
 
+#ifndef _WIN32
+  // Symbolic links need a privilege on Windows; other spellings of one file are tested
+  // there instead.
   std::filesystem::remove(dir / "in.zlk");
   std::filesystem::create_symlink(dir / "in", dir / "in.zlk");  // output leads to the input
   dir.Write("key", key);
@@ -186,6 +194,7 @@ TEST_F(TransformTest, OutputThatIsTheKeyOrTheInputIsRefusedAndNothingChanges) {
   EXPECT_EQ(ReadBytes(dir / "in"), input);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "in.zlk"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in", "in.zlk", "key"}));
+#endif
 }
 
 TEST_F(TransformTest, OutputThatCannotBeWrittenFailsAndLeavesNothingBehind) {
@@ -201,6 +210,7 @@ TEST_F(TransformTest, OutputThatCannotBeWrittenFailsAndLeavesNothingBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
 }
 
+#ifndef _WIN32
 // Lowers the file size limit for one test; a write past it fails with EFBIG.
 class FileSizeLimit {
  public:
@@ -243,6 +253,7 @@ TEST_F(TransformTest, FullDiskKeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadBytes(output), earlier);
   EXPECT_EQ(small.Folder().Entries(), std::vector<std::string>{"in.zlk"});
 }
+#endif
 
 TEST(KeyStreamTest, PositionRestartsAtSixteenOrAtTheKeyEnd) {
   TempDir dir;

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <vector>
 
 #include "fake_common_dialog.h"
@@ -36,10 +38,10 @@ class PointerWatchingFileSystem : public FileSystem {
  public:
   const MainWindowState* state = nullptr;
   std::vector<PointerCode> pointers;
-  std::error_code DeleteFile(const std::string& p) override { Note(); return FileSystem::DeleteFile(p); }
+  std::error_code DeleteFile(const std::string& n) override { Note(); return FileSystem::DeleteFile(n); }
   std::error_code CreateFolder(const std::string& p) override { Note(); return FileSystem::CreateFolder(p); }
-  std::error_code CopyFile(const std::string& s, const std::string& f) override { Note(); return FileSystem::CopyFile(s, f); }
-  std::error_code DeleteFolder(const std::string& p) override { Note(); return FileSystem::DeleteFolder(p); }
+  std::error_code CopyFile(const std::string& s, std::uint64_t m) override { Note(); return FileSystem::CopyFile(s, m); }
+  std::error_code DeleteFolder() override { Note(); return FileSystem::DeleteFolder(); }
 
  private:
   void Note() { pointers.push_back(state->pointer); }
@@ -112,17 +114,23 @@ TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
   state().Check1 = 1;
   const std::string staged = staging + "/photo.jpg";
   bool copyPresent = false;
+#ifndef _WIN32
   mode_t folderMode = 0, copyMode = 0;
+#endif
   observer.duringRun = [&] {
     copyPresent = Exists(staged) && ReadBytes(staged) == Bytes{3};
+#ifndef _WIN32
     struct stat info {};
     if (::stat(staging.c_str(), &info) == 0) folderMode = info.st_mode & 0777;
     if (::stat(staged.c_str(), &info) == 0) copyMode = info.st_mode & 0777;
+#endif
   };
   form1.Command1_Click();
   EXPECT_TRUE(copyPresent);
+#ifndef _WIN32
   EXPECT_EQ(folderMode, 0700u);
   EXPECT_EQ(copyMode, 0600u);
+#endif
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(state().Text4, staged);
   EXPECT_FALSE(Exists(staged));
@@ -191,21 +199,45 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
   EXPECT_FALSE(Exists(staging));
 }
 
-TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
+#ifndef _WIN32
+// A run reads at most 15 key bytes, so staging copies no more: a key far bigger than the
+// staging disk works staged as it does unstaged.
+TEST_F(Form1LogicTest, StagingAKeyBiggerThanTheStagingDiskWorks) {
   testing::SmallFileSystem small(64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
   Form1Logic onSmallDisk(small / "TEMPZelk");
   onSmallDisk.State() = state();
   const Bytes key = testing::RandomBytes(256 * 1024, 9);
   onSmallDisk.State().Text3 = dir.Write("grande-photo.jpg", key);
-  onSmallDisk.State().Check1 = 1;
-  onSmallDisk.Command1_Click();
-  EXPECT_EQ(onSmallDisk.State().Label5, kFailureStatus);
-  EXPECT_EQ(onSmallDisk.State().Text4, small / "TEMPZelk/grande-photo.jpg");
+  for (int staged : {0, 1}) {
+    onSmallDisk.State().Check1 = staged;
+    onSmallDisk.Command1_Click();
+    EXPECT_EQ(onSmallDisk.State().Label5, kSuccessStatus) << "staging " << staged;
+    EXPECT_EQ(Output(), (Bytes{static_cast<std::uint8_t>(5 ^ key[0]), static_cast<std::uint8_t>(5 ^ key[1])}));
+  }
   EXPECT_FALSE(Exists(small / "TEMPZelk"));
-  EXPECT_FALSE(Exists(state().Text2));
   EXPECT_EQ(ReadBytes(dir / "grande-photo.jpg"), key);
 }
+
+TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
+  testing::SmallFileSystem small(64 * 1024);
+  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  ::mkdir((small / "TEMPZelk").c_str(), 0700);
+  small.Folder().Write("TEMPZelk/filler", testing::RandomBytes(64 * 1024, 1));  // the disk is full
+  for (Bytes key : {Bytes{3}, testing::RandomBytes(40, 2)}) {
+    Form1Logic onFullDisk(small / "TEMPZelk");
+    onFullDisk.State() = state();
+    onFullDisk.State().Text3 = dir.Write("cle", key);
+    onFullDisk.State().Check1 = 1;
+    onFullDisk.Command1_Click();
+    EXPECT_EQ(onFullDisk.State().Label5, kFailureStatus);
+    EXPECT_EQ(onFullDisk.State().Text4, small / "TEMPZelk/cle");
+    EXPECT_FALSE(Exists(small / "TEMPZelk/cle"));
+    EXPECT_FALSE(Exists(state().Text2));
+    EXPECT_EQ(ReadBytes(dir / "cle"), key);
+  }
+}
+#endif
 
 TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
   state().Text3.clear();
@@ -227,6 +259,7 @@ TEST_F(Form1LogicTest, KeyChosenInsideTheStagingFolderSurvives) {
   EXPECT_EQ(ReadBytes(key), Bytes{3});
 }
 
+#ifndef _WIN32
 TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
   std::filesystem::create_directories(dir / "elsewhere");
   std::string victim = dir.Write("elsewhere/photo.jpg", Bytes{42});
@@ -239,6 +272,7 @@ TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
   EXPECT_TRUE(std::filesystem::is_symlink(staging));
   EXPECT_FALSE(Exists(state().Text2));
 }
+#endif
 
 TEST_F(Form1LogicTest, WithoutAStagingFolderTheRunFailsInsteadOfReadingAnOlderKey) {
   Form1Logic homeless(std::nullopt);
@@ -274,6 +308,7 @@ TEST_F(Form1LogicTest, ChoosersFillTheirFieldsAndCancelChangesNothing) {
   EXPECT_EQ(s.Text3, "/cles/photo.jpg");
 }
 
+#ifndef _WIN32
 // Sets environment variables for one test and puts them back afterwards.
 class ScopedEnvironment {
  public:
@@ -311,6 +346,7 @@ TEST(DefaultStagingFolderTest, PrefersTheRuntimeFolderThenTheCache) {
     EXPECT_EQ(DefaultStagingFolder(), c.expected) << c.runtime.value_or("(unset)");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace zelk

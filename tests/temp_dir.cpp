@@ -7,24 +7,47 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#ifdef __linux__
 #include <sys/mount.h>
+#endif
 
 namespace zelk::testing {
 
+std::filesystem::path FsPath(const std::string& utf8) {
+  // Through char8_t: on Windows a plain std::string would be read in the ANSI code page.
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 TempDir::TempDir() {
+#ifdef _WIN32
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 32 && path_.empty(); ++attempt) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("zelk-test-" + std::to_string(random() % 1000000000000ULL));
+    if (std::filesystem::create_directory(candidate)) path_ = Utf8(candidate);
+  }
+  if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "zelk-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
 std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
   std::string path = *this / name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
   return path;
@@ -36,30 +59,36 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
 
 std::vector<std::string> TempDir::Entries() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(path_)))
+    names.push_back(Utf8(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
 SmallFileSystem::SmallFileSystem(std::size_t bytes) {
+#ifdef __linux__
   std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
   mounted_ = ::mount("tmpfs", folder_.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+#else
+  (void)bytes;
+#endif
 }
 
 SmallFileSystem::~SmallFileSystem() {
+#ifdef __linux__
   if (mounted_) ::umount2(folder_.Path().c_str(), MNT_DETACH);
+#endif
 }
 
 Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool Exists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+  return std::filesystem::symlink_status(FsPath(path), ignored).type() != std::filesystem::file_type::not_found;
 }
 
 Bytes RandomBytes(std::size_t size, std::uint32_t seed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class SmallFileSystem {
   TempDir folder_;
   bool mounted_ = false;
 };
+
+// UTF-8 paths to and from std::filesystem, the same on every platform.
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8(const std::filesystem::path& path);
 
 Bytes ReadBytes(const std::string& path);
 bool Exists(const std::string& path);

@@ -1,0 +1,380 @@
+// The Win32 file layer's own cases: what Windows names differently from Linux (devices,
+// other spellings of one path, long paths, read-only files, UTF-16 names).
+#include <windows.h>
+#include <aclapi.h>
+#undef CopyFile
+#undef DeleteFile
+
+#include <gtest/gtest.h>
+
+#include "file_access.h"
+#include "file_system.h"
+#include "form1_logic.h"
+#include "staging_location.h"
+#include "temp_dir.h"
+#include "transform.h"
+#include "win32_path.h"
+
+namespace zelk {
+namespace {
+
+using testing::Bytes;
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempDir;
+
+std::wstring Wide(const std::string& utf8) { return WideFromUtf8(utf8).value(); }
+std::string Utf8(const std::wstring& wide) { return Utf8FromWide(wide).value(); }
+
+std::string ShortName(const std::string& path) {
+  wchar_t buffer[MAX_PATH];
+  DWORD size = GetShortPathNameW(Wide(path).c_str(), buffer, MAX_PATH);
+  return size == 0 || size >= MAX_PATH ? std::string() : Utf8(std::wstring(buffer, size));
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string ForwardSlashes(std::string text) {
+  for (char& c : text) if (c == '\\') c = '/';
+  return text;
+}
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(Win32Path(path).value().c_str()); }
+
+class Win32TransformTest : public ::testing::Test {
+ protected:
+  Win32TransformTest() {
+    input = dir.Write("lettre à Zoé.txt", Bytes{1, 2, 3});
+    key = dir.Write("clé secrète.bin", Bytes{7});
+    output = input + ".zlk";
+  }
+  std::error_code Run(const std::string& in, const std::string& out, const std::string& k) {
+    return Transform({in, out, k}, CipherMode::SumEncrypt);
+  }
+  std::vector<std::string> Names() const { return dir.Entries(); }
+
+  TempDir dir;
+  std::string input, key, output;
+  const std::vector<std::string> kUsual{"clé secrète.bin", "lettre à Zoé.txt", "lettre à Zoé.txt.zlk"};
+};
+
+TEST(Win32PathTest, GivesTheLongFormOfEveryPath) {
+  wchar_t current[MAX_PATH];
+  DWORD size = GetCurrentDirectoryW(MAX_PATH, current);
+  ASSERT_GT(size, 0u);
+  std::wstring here(current, size);
+  if (here.back() != L'\\') here += L'\\';
+  struct { std::string path; std::optional<std::wstring> expected; } cases[] = {
+      {R"(C:\cles\photo.jpg)", LR"(\\?\C:\cles\photo.jpg)"},
+      {"C:/cles/./x/../photo.jpg", LR"(\\?\C:\cles\photo.jpg)"},
+      {R"(\\serveur\partage\clé.bin)", LR"(\\?\UNC\serveur\partage\clé.bin)"},
+      {R"(\\?\C:\déjà\long)", LR"(\\?\C:\déjà\long)"},
+      {"relatif.txt", LR"(\\?\)" + here + L"relatif.txt"},
+      {"NUL", LR"(\\.\NUL)"},
+      {R"(\\.\COM1)", LR"(\\.\COM1)"},
+      {"", std::nullopt},
+      {"\xff\xfe invalide", std::nullopt},
+      {std::string("nul\0inside", 10), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Win32Path(c.path), c.expected) << c.path;
+}
+
+TEST(Win32PathTest, Utf8AndUtf16RoundTrip) {
+  const std::string text = "Zoé, clé, 日本, 😀";
+  EXPECT_EQ(Wide(text), L"Zoé, clé, 日本, 😀");
+  EXPECT_EQ(Utf8(Wide(text)), text);
+  EXPECT_EQ(Utf8FromWide(std::wstring(1, wchar_t(0xD800))), std::nullopt);  // lone surrogate
+}
+
+TEST_F(Win32TransformTest, AccentedNamesWork) {
+  ASSERT_FALSE(Run(input, output, key));
+  EXPECT_EQ(ReadBytes(output), (Bytes{8, 9, 10}));
+  EXPECT_EQ(Names(), kUsual);
+}
+
+// A folder, a device or nothing at all as the input or the key: the run fails, creates
+// nothing and leaves the earlier output alone.
+TEST_F(Win32TransformTest, InputOrKeyThatIsNoRegularFileFails) {
+  CreateDirectoryW(Win32Path(dir / "dossier").value().c_str(), nullptr);
+  const Bytes earlier{9, 9};
+  for (std::string odd : {dir / "absent.txt", dir / "dossier", dir / "dossier\\", std::string("NUL"),
+                          std::string("CON"), std::string("COM1"), dir / "NUL", dir / "con.txt",
+                          std::string(R"(\\.\NUL)")}) {
+    for (bool asKey : {false, true}) {
+      dir.Write("lettre à Zoé.txt.zlk", earlier);
+      EXPECT_TRUE(asKey ? Run(input, output, odd) : Run(odd, output, key)) << odd << (asKey ? " as key" : " as input");
+      EXPECT_EQ(ReadBytes(output), earlier);
+    }
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"clé secrète.bin", "dossier", "lettre à Zoé.txt", "lettre à Zoé.txt.zlk"}));
+}
+
+TEST_F(Win32TransformTest, OutputThatIsAFolderOrADeviceFailsAndLeavesNothingBehind) {
+  CreateDirectoryW(Win32Path(dir / "dossier").value().c_str(), nullptr);
+  for (std::string odd : {dir / "dossier", dir / "dossier\\", std::string("NUL"), std::string("CON"),
+                          std::string("COM1"), dir / "nul", dir / "COM1.txt.zlk", dir / "absent\\sortie.zlk"}) {
+    EXPECT_TRUE(Run(input, odd, key)) << odd;
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"clé secrète.bin", "dossier", "lettre à Zoé.txt"}));
+  EXPECT_EQ(Attributes(dir / "dossier"), DWORD{FILE_ATTRIBUTE_DIRECTORY});
+}
+
+// The user's files survive whatever spelling of their path the output takes.
+TEST_F(Win32TransformTest, OutputThatIsTheInputOrTheKeyByAnotherSpellingIsRefused) {
+  const std::string longInput = dir.Write("un nom de fichier bien long.txt", Bytes{1, 2, 3});
+  const std::string longKey = dir.Write("une clé au nom bien long.bin", Bytes{7});
+  const std::string shortInput = ShortName(longInput), shortKey = ShortName(longKey);
+  ASSERT_FALSE(shortInput.empty());
+  ASSERT_NE(shortInput, longInput);
+  auto spellings = [](const std::string& path, const std::string& shortName) {
+    return std::vector<std::string>{path,
+                                    Upper(path),
+                                    ForwardSlashes(path),
+                                    Utf8(Win32Path(path).value()),
+                                    shortName,
+                                    path.substr(0, path.rfind('\\')) + "\\.\\..\\" +
+                                        path.substr(path.rfind('\\', path.rfind('\\') - 1) + 1)};
+  };
+  for (const std::string& spelling : spellings(longInput, shortInput)) {
+    EXPECT_EQ(Run(longInput, spelling, longKey), std::errc::operation_not_permitted) << spelling;
+    EXPECT_EQ(ReadBytes(longInput), (Bytes{1, 2, 3}));
+  }
+  for (const std::string& spelling : spellings(longKey, shortKey)) {
+    EXPECT_EQ(Run(longInput, spelling, longKey), std::errc::operation_not_permitted) << spelling;
+    EXPECT_EQ(ReadBytes(longKey), Bytes{7});
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"clé secrète.bin", "lettre à Zoé.txt", "un nom de fichier bien long.txt",
+                                               "une clé au nom bien long.bin"}));
+}
+
+TEST_F(Win32TransformTest, ReadOnlyEarlierOutputIsLeftAloneAndTheRunFails) {
+  const Bytes earlier{4, 4, 4, 4};
+  dir.Write("lettre à Zoé.txt.zlk", earlier);
+  ASSERT_TRUE(SetFileAttributesW(Win32Path(output).value().c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(Run(input, output, key));
+  EXPECT_EQ(ReadBytes(output), earlier);
+  EXPECT_TRUE(Attributes(output) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Names(), kUsual);
+  SetFileAttributesW(Win32Path(output).value().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The earlier output is held open by another program that does not let it be replaced:
+// the new output is complete but cannot be put in place.
+TEST_F(Win32TransformTest, EarlierOutputThatCannotBeReplacedIsKeptAndNoTemporaryIsLeft) {
+  const Bytes earlier{4, 4, 4, 4};
+  dir.Write("lettre à Zoé.txt.zlk", earlier);
+  HANDLE holder = CreateFileW(Win32Path(output).value().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(Run(input, output, key));
+  CloseHandle(holder);
+  EXPECT_EQ(ReadBytes(output), earlier);
+  EXPECT_EQ(Names(), kUsual);
+  // And once the other program lets go, the same run succeeds and the output is visible.
+  ASSERT_FALSE(Run(input, output, key));
+  EXPECT_EQ(ReadBytes(output), (Bytes{8, 9, 10}));
+  EXPECT_FALSE(Attributes(output) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+}
+
+TEST_F(Win32TransformTest, EveryFailureKeepsTheEarlierOutput) {
+  const Bytes earlier{4, 4, 4, 4};
+  dir.Write("vide.bin", Bytes{});
+  struct { std::string in, k; } failures[] = {
+      {dir / "absent.txt", key}, {input, dir / "absente.bin"}, {input, dir / "vide.bin"}, {input, "NUL"}, {"CON", key}};
+  for (const auto& f : failures) {
+    dir.Write("lettre à Zoé.txt.zlk", earlier);
+    EXPECT_TRUE(Run(f.in, output, f.k)) << f.in << " with " << f.k;
+    EXPECT_EQ(ReadBytes(output), earlier);
+  }
+  EXPECT_FALSE(Exists(dir / "absent.txt"));
+  EXPECT_FALSE(Exists(dir / "absente.bin"));
+}
+
+// Folders nested beyond MAX_PATH (260 characters), given without the \\?\ prefix.
+TEST_F(Win32TransformTest, PathsLongerThan260CharactersWork) {
+  std::string folder = dir.Path();
+  while (folder.size() < 300) {
+    folder += "\\dossier aux accents éèà " + std::to_string(folder.size());
+    ASSERT_TRUE(CreateDirectoryW(Win32Path(folder).value().c_str(), nullptr)) << folder;
+  }
+  const std::string longInput = folder + "\\données.txt", longKey = folder + "\\clé.bin";
+  const Bytes data = testing::RandomBytes(3 * kTransformBlockSize + 11, 3);
+  for (const auto& [path, bytes] : {std::pair{longInput, data}, std::pair{longKey, Bytes{5, 6}}}) {
+    HANDLE file = CreateFileW(Win32Path(path).value().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr));
+    CloseHandle(file);
+  }
+  ASSERT_GT(longInput.size(), 300u);
+  ASSERT_FALSE(Transform({longInput, longInput + ".zlk", longKey}, CipherMode::Xor));
+  ASSERT_FALSE(Transform({longInput + ".zlk", longInput + ".zlk.zlk", longKey}, CipherMode::Xor));
+  InputFile back;
+  ASSERT_FALSE(back.Open(longInput + ".zlk.zlk"));
+  Bytes read(data.size() + 1);
+  std::size_t count = 0;
+  ASSERT_FALSE(back.ReadUpTo(read.data(), read.size(), count));
+  read.resize(count);
+  EXPECT_EQ(read, data);
+  back.Close();
+
+  // Staging in a long folder too.
+  Form1Logic form1(folder + "\\TEMPZelk");
+  MainWindowState& state = form1.State();
+  state.Text1 = longInput;
+  state.Text2 = longInput + ".zlk";
+  state.Text3 = longKey;
+  state.Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(state.Label5, kSuccessStatus);
+  EXPECT_EQ(state.Text4, folder + "\\TEMPZelk/clé.bin");
+  EXPECT_EQ(Attributes(folder + "\\TEMPZelk"), INVALID_FILE_ATTRIBUTES);
+  // TempDir's clean-up goes through std::filesystem, which stops at MAX_PATH here.
+  for (const char* name : {"\\données.txt", "\\données.txt.zlk", "\\données.txt.zlk.zlk", "\\clé.bin"})
+    DeleteFileW(Win32Path(folder + name).value().c_str());
+  while (folder.size() > dir.Path().size()) {
+    RemoveDirectoryW(Win32Path(folder).value().c_str());
+    folder.resize(folder.rfind('\\'));
+  }
+}
+
+TEST(Win32FileSystemTest, FileNameIsTheLastComponentForEverySeparator) {
+  FileSystem fs;
+  struct { const char* path; const char* name; } cases[] = {
+      {R"(D:\cles\photo.jpg)", "photo.jpg"}, {"D:/cles/clé.bin", "clé.bin"}, {"C:photo.jpg", "photo.jpg"},
+      {R"(\\serveur\partage\a.b)", "a.b"},    {R"(C:\cles\)", ""},           {"", ""},
+      {"photo.jpg", "photo.jpg"},
+  };
+  for (auto c : cases) EXPECT_EQ(fs.GetFileName(c.path), c.name) << c.path;
+}
+
+TEST(Win32FileSystemTest, StagingFolderIsInTheUsersOwnTemporaryFolder) {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD size = GetTempPathW(MAX_PATH + 1, temp);
+  ASSERT_GT(size, 0u);
+  std::optional<std::string> folder = DefaultStagingFolder();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, Utf8(std::wstring(temp, size)) + "TEMPZelk");
+  FileSystem fs;
+  ASSERT_FALSE(fs.CreateFolder(*folder));
+  EXPECT_FALSE(fs.DeleteFolder());
+  EXPECT_EQ(Attributes(*folder), INVALID_FILE_ATTRIBUTES);
+}
+
+// Created for the user alone: the access list lets in the user's own account (and the
+// system's), never everyone or the machine's other users. (wine keeps no protected flag.)
+TEST(Win32FileSystemTest, StagingFolderIsTheUsersAlone) {
+  TempDir dir;
+  FileSystem fs;
+  const std::string folder = dir / "parent absent\\TEMPZelk";
+  ASSERT_FALSE(fs.CreateFolder(folder));
+
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  alignas(TOKEN_USER) unsigned char user[256];
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+  CloseHandle(token);
+  PSID self = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
+
+  PACL acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(Win32Path(folder).value().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, &acl, nullptr, &descriptor),
+            DWORD{ERROR_SUCCESS});
+  ASSERT_NE(acl, nullptr);
+  bool userAllowed = false;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    ASSERT_TRUE(GetAce(acl, i, reinterpret_cast<void**>(&ace)));
+    if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    PSID sid = &ace->SidStart;
+    userAllowed = userAllowed || EqualSid(sid, self);
+    EXPECT_TRUE(EqualSid(sid, self) || EqualSid(sid, system)) << "entry " << i << " lets someone else in";
+  }
+  EXPECT_TRUE(userAllowed);
+  LocalFree(descriptor);
+  FreeSid(system);
+  EXPECT_FALSE(fs.DeleteFolder());
+}
+
+// While one instance holds the folder, no other can use, remove or rename it; every step
+// stays inside it; it is removed only when empty.
+TEST(Win32FileSystemTest, HeldFolderIsLockedAndStepsStayInsideIt) {
+  TempDir dir;
+  const std::string folder = dir / "TEMPZelk";
+  const std::string key = dir.Write("clé ñ 日本.bin", Bytes{1, 2, 3, 4, 5});
+  FileSystem fs, other;
+  ASSERT_FALSE(fs.CreateFolder(folder));
+  EXPECT_EQ(fs.FolderPath(), folder);
+  EXPECT_TRUE(fs.CreateFolder(folder));     // one folder per object
+  EXPECT_TRUE(other.CreateFolder(folder));  // a second instance
+  EXPECT_FALSE(RemoveDirectoryW(Win32Path(folder).value().c_str()));
+  EXPECT_FALSE(MoveFileExW(Win32Path(folder).value().c_str(), Win32Path(dir / "ailleurs").value().c_str(), 0));
+
+  ASSERT_FALSE(fs.CopyFile(key, 3));
+  EXPECT_EQ(ReadBytes(folder + "\\clé ñ 日本.bin"), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(fs.SameFile("CLÉ Ñ 日本.BIN", ForwardSlashes(folder + "\\clé ñ 日本.bin")));
+  EXPECT_FALSE(fs.SameFile("clé ñ 日本.bin", key));
+  EXPECT_TRUE(fs.CopyFile(key, 15));  // never over what is there
+  EXPECT_TRUE(fs.CopyFile("NUL", 15));
+  EXPECT_TRUE(fs.CopyFile(folder, 15));
+  for (std::string name : {"..\\clé ñ 日本.bin", "../clé ñ 日本.bin", "..", "", "C:clé.bin", "clé.bin:flux"})
+    EXPECT_TRUE(fs.DeleteFile(name)) << name;
+  EXPECT_EQ(ReadBytes(key), (Bytes{1, 2, 3, 4, 5}));
+
+  dir.Write("TEMPZelk\\autre.txt", "x");
+  EXPECT_TRUE(fs.DeleteFolder());  // not empty: kept, and let go
+  EXPECT_TRUE(Exists(folder + "\\autre.txt"));
+  ASSERT_FALSE(other.CreateFolder(folder));
+  ASSERT_FALSE(other.DeleteFile("autre.txt"));
+  ASSERT_FALSE(other.DeleteFile("clé ñ 日本.bin"));
+  EXPECT_FALSE(other.DeleteFolder());
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clé ñ 日本.bin"});
+}
+
+TEST(Win32FileSystemTest, StagingFolderMustBeARealFolderOfTheUsersAtAnAbsolutePath) {
+  TempDir dir;
+  FileSystem fs;
+  for (std::string odd : {std::string("TEMPZelk"), std::string("NUL"), dir.Write("fichier", "x"), dir / "TEMPZelk\\",
+                          std::string("C:TEMPZelk")})
+    EXPECT_TRUE(fs.CreateFolder(odd)) << odd;
+  EXPECT_EQ(fs.FolderPath(), "");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fichier"});
+}
+
+// The command as the window runs it, with names Windows users give their files.
+TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
+  TempDir dir;
+  Form1Logic form1(dir / "privé\\TEMPZelk");
+  MainWindowState& state = form1.State();
+  state.Text1 = dir.Write("lettre à Zoé.txt", Bytes{5, 5});
+  state.Text2 = state.Text1 + ".zlk";
+  state.Text3 = dir.Write("clé ñ 日本.jpg", Bytes{3});
+  state.Check1 = 1;
+  state.Option1 = true;
+  state.Option2 = false;
+  form1.Command1_Click();
+  EXPECT_EQ(state.Label5, kSuccessStatus);
+  EXPECT_EQ(ReadBytes(state.Text2), (Bytes{8, 8}));
+  EXPECT_EQ(state.Text4, dir / "privé\\TEMPZelk/clé ñ 日本.jpg");
+  EXPECT_FALSE(Exists(dir / "privé\\TEMPZelk"));
+
+  // A key chosen inside the staging folder under another spelling is the user's file.
+  CreateDirectoryW(Win32Path(dir / "privé\\TEMPZelk").value().c_str(), nullptr);
+  const std::string inside = dir.Write("privé\\TEMPZelk\\CLÉ.bin", Bytes{3});
+  state.Text3 = ForwardSlashes(Upper(dir / "privé\\TEMPZelk\\clé.bin"));
+  form1.Command5_Click();
+  EXPECT_EQ(state.Label5, kSuccessStatus);
+  EXPECT_EQ(ReadBytes(state.Text2), (Bytes{2, 2}));
+  EXPECT_EQ(ReadBytes(inside), Bytes{3});
+}
+
+}  // namespace
+}  // namespace zelk
