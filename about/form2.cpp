@@ -4,58 +4,48 @@
 #include <QPushButton>
 
 #include "dialog_style.h"
+#include "form2_layout.h"
+#include "layout_widgets.h"
 
 namespace zelk {
 
-Form2::Form2()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("Form2"));
+Form2::Form2() : QWidget(nullptr, FixedWindowFlags(Form2Layout())) {
+  const WindowSpec& layout = Form2Layout();
+  ApplyWindowSpec(this, layout);
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("A propos de Zelk"));
   setWindowIcon(QIcon(QStringLiteral(":/icon_about.png")));
   setFont(DialogFont());
-  setFixedSize(Twips(6330), Twips(5040));
+  for (const ControlSpec& control : layout.controls) BuildControl(control);
 
-  Label2 = AddLabel("Label2", QStringLiteral("Zelk - Varn's Encryption Tool - Bridé 128 bits"), 240, 120, 3495, 255);
-  Label3 = AddLabel("Label3", QStringLiteral("Version 2.0 - 31/05/2002"), 240, 360, 4335, 255);
-  Label4 = AddLabel("Label4", QStringLiteral("Conçu et écrit par l'équipe Zelk"), 240, 720, 3255, 255);
-  Label5 = AddLabel("Label5", QStringLiteral("Copyright © 2002 l'équipe Zelk"), 240, 960, 3255, 255);
-  Label6 = AddLabel("Label6", QStringLiteral("Contact : par la page de Zelk sur Varn"), 240, 1200, 3735, 255);
-  Label1 = AddLabel("Label1",
-                    QStringLiteral("Les algorithmes utilisés sont relativement lents. Exemple : pour crypter un "
-                                   "fichier de 3.3 MB sur un P4 à 1.4 GHz, il a fallu 45 secondes avec "
-                                   "l'algorithme le plus rapide... (ou le moins lent ?)"),
-                    240, 1680, 5895, 615);
-  Label7 = AddLabel("Label7",
-                    QStringLiteral("Par contre, ce programme présente l'avantage de pouvoir utiliser n'importe "
-                                   "quelle clé : le fichier clé peut être une image, un fichier texte, etc."),
-                    240, 2280, 5895, 495);
-  Label8 = AddLabel("Label8",
-                    QStringLiteral("Bien évidemment, je vous recommande de conserver précieusement votre fichier "
-                                   "clé... Pour les adeptes des mots de passe (y en a-t-il ?) : vous pouvez "
-                                   "utiliser un fichier texte avec votre mot de passe comme fichier clé."),
-                    240, 2760, 5895, 615);
-  Label9 = AddLabel("Label9",
-                    QStringLiteral("Ceci est la version bridée 128 bits de Zelk, ce qui signifie que seuls les 16 "
-                                   "premiers octets (les 128 premiers bits) du fichier clé sont pris en compte. En "
-                                   "effet, en France, le cryptage est limité à 128 bits. Si vous habitez un pays où "
-                                   "le cryptage n'est pas limité, vous trouverez sur Varn la version non bridée de "
-                                   "Zelk."),
-                    240, 3600, 5895, 855);
-
-  Command1 = new QPushButton(QStringLiteral("OK"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->setGeometry(TwipsRect(2520, 4560, 1335, 375));
-  // Enter clicks the focused button, though it is not the window's default button.
-  Command1->setAutoDefault(true);
+  Label1 = Built<QLabel>(this, "Label1");
+  Label2 = Built<QLabel>(this, "Label2");
+  Label3 = Built<QLabel>(this, "Label3");
+  Label4 = Built<QLabel>(this, "Label4");
+  Label5 = Built<QLabel>(this, "Label5");
+  Label6 = Built<QLabel>(this, "Label6");
+  Label7 = Built<QLabel>(this, "Label7");
+  Label8 = Built<QLabel>(this, "Label8");
+  Label9 = Built<QLabel>(this, "Label9");
+  Command1 = Built<QPushButton>(this, "Command1");
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 }
 
-QLabel* Form2::AddLabel(const char* name, const QString& text, int left, int top, int width, int height) {
-  QLabel* label = BoxLabel(this, name, text, left, top, width, height);
-  label->setAccessibleName(text);
-  return label;
+void Form2::BuildControl(const ControlSpec& control) {
+  switch (control.kind) {
+    case ControlKind::Label: {
+      QLabel* label = BoxLabel(this, control);
+      label->setAccessibleName(label->text());
+      return;
+    }
+    case ControlKind::PushButton: {
+      auto* button = Placed(new QPushButton(TextOf(control), this), control);
+      // Enter clicks the focused button, though it is not the window's default button.
+      button->setAutoDefault(true);
+      return;
+    }
+    default:
+      qFatal("the About window has no control of the kind of %s", control.name);
+  }
 }
 
 void Form2::showEvent(QShowEvent* event) {

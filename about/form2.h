@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "window_layout.h"
+
 class QLabel;
 class QPushButton;
 
@@ -30,7 +32,7 @@ class Form2 : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name, const QString& text, int left, int top, int width, int height);
+  void BuildControl(const ControlSpec& control);
 };
 
 }  // namespace zelk

@@ -17,7 +17,7 @@ struct ControlSpec {
   ControlKind kind;
   const char* container;  // name of the frame it lies in; nullptr for the window itself
   int left, top, width, height;
-  int tabIndex;           // -1 for a control that never takes the focus
+  int tabIndex;           // place in the tab order; labels and frames keep theirs but never take the focus
   const char* text;       // UTF-8, exactly as shown; "" for none
   bool enabled = true;
   bool visible = true;

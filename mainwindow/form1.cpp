@@ -7,46 +7,46 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "dialog_style.h"
+#include "form1_layout.h"
 #include "form2.h"
+#include "layout_widgets.h"
 #include "qt_common_dialog.h"
 #include "wrapping_check_box.h"
 
 namespace zelk {
 namespace {
 
-template <typename Widget>
-Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(TwipsRect(left, top, width, height));
-  return widget;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
-  auto* button = Place(new QPushButton(text, parent), name, l, t, w, h);
-  // Enter clicks the focused button, though no button is the window's default.
-  button->setAutoDefault(true);
-  return button;
-}
-
 // The three path captions pad their words to the "Choisir" buttons with runs of spaces
 // and dots, a few pixels wider than the box at the dialog font; a hair less room between
 // the characters keeps every dot.
-QLabel* PathCaption(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
-  QLabel* label = BoxLabel(parent, name, text, l, t, w, h);
+bool IsPathCaption(const ControlSpec& control) {
+  const std::string_view name = control.name;
+  return name == "Label1" || name == "Label2" || name == "Label3";
+}
+
+void TightenPathCaption(QLabel* label) {
   QFont font = label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, -0.15);
   label->setFont(font);
-  label->setAccessibleName(text.section(QLatin1Char(':'), 0, 0).trimmed());
-  return label;
+  label->setAccessibleName(label->text().section(QLatin1Char(':'), 0, 0).trimmed());
 }
 
-QLineEdit* PathField(QWidget* parent, const char* name, const QString& accessibleName, int l, int t, int w, int h) {
-  auto* field = Place(new QLineEdit(parent), name, l, t, w, h);
-  field->setEnabled(false);
-  field->setAccessibleName(accessibleName);
-  return field;
+// The controls a user can reach by Tab; labels, the frame and the fields never take the focus.
+bool TakesFocus(const ControlSpec& control) {
+  switch (control.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::OptionButton:
+    case ControlKind::CheckBox:
+    case ControlKind::PictureBox:
+      return control.tabIndex >= 0;
+    default:
+      return false;
+  }
 }
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -54,20 +54,17 @@ QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray:
 }  // namespace
 
 Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> stagingFolder)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, FixedWindowFlags(Form1Layout())),
       CommonDialog1(chooser ? std::move(chooser) : std::make_unique<QtCommonDialog>(this)),
       logic_(std::move(stagingFolder)) {
-  setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Zelk - V 2.0 - Bridé 128 bits (voir à propos)"));
+  ApplyWindowSpec(this, Form1Layout());
   setWindowIcon(QIcon(QStringLiteral(":/icon_main.png")));
   setFont(DialogFont());
-  setFixedSize(Twips(7335), Twips(5850));
   BuildControls();
+  ShareStartState();
   SetTabOrder();
   Connect();
   logic_.SetObserver(this);
-  Command1->setFocus();
 }
 
 Form1::~Form1() {
@@ -77,54 +74,94 @@ Form1::~Form1() {
 }
 
 void Form1::BuildControls() {
-  Command6 = Button(this, "Command6", QStringLiteral("A propos..."), 120, 120, 3255, 495);
-  Frame1 = Place(new QGroupBox(QStringLiteral("Statut"), this), "Frame1", 3480, 0, 3735, 615);
-  Label5 = BoxLabel(Frame1, "Label5", QString::fromUtf8(logic_.State().Label5), 120, 240, 3495, 255);
-  Text4 = Place(new QLineEdit(FromPath(logic_.State().Text4), this), "Text4", 3960, 240, 495, 285);
-  Text4->setVisible(false);
-  Label1 = PathCaption(this, "Label1", QStringLiteral("Fichier à crypter/décrypter :         ................."),
-                 120, 720, 3135, 255);
-  Command2 = Button(this, "Command2", QStringLiteral("Choisir"), 3720, 720, 1215, 255);
-  Text1 = PathField(this, "Text1", QStringLiteral("Fichier à crypter/décrypter"), 120, 960, 7095, 285);
-  Label2 = PathCaption(this, "Label2",
-                 QStringLiteral("Fichier sortie :                               ................."),
-                 120, 1440, 3135, 255);
-  Text2 = PathField(this, "Text2", QStringLiteral("Fichier sortie"), 120, 1680, 7095, 285);
-  Label3 = PathCaption(this, "Label3",
-                 QStringLiteral("Fichier clé :                                  ................."),
-                 120, 2160, 3135, 255);
-  Command3 = Button(this, "Command3", QStringLiteral("Choisir"), 3720, 2160, 1215, 255);
-  Text3 = PathField(this, "Text3", QStringLiteral("Fichier clé"), 120, 2400, 7095, 285);
-  Label4 = BoxLabel(this, "Label4", QStringLiteral("Algorithme à utiliser :"), 120, 3000, 1935, 255);
-  Option1 = Place(new QRadioButton(QStringLiteral("Somme octet par octet"), this), "Option1", 120, 3240, 2055, 255);
-  Option2 = Place(new QRadioButton(QStringLiteral("Xor bit à bit (un peu plus rapide)"), this), "Option2",
-                  2400, 3240, 2655, 255);
-  Option1->setChecked(logic_.State().Option1);
-  Option2->setChecked(logic_.State().Option2);
-  Check1 = Place(new WrappingCheckBox(
-                     QStringLiteral("Copier le fichier clé sur le disque (cette option est utile si le fichier "
-                                    "clé est sur un lecteur lent tel qu'un lecteur de disquette). La copie est "
-                                    "supprimée en fin d'opération."),
-                     this),
-                 "Check1", 120, 3720, 7065, 495);
-  Command1 = Button(this, "Command1", QStringLiteral("Crypter"), 120, 4320, 1455, 375);
-  Command5 = Button(this, "Command5", QStringLiteral("Décrypter"), 1800, 4320, 1455, 375);
-  Command4 = Button(this, "Command4", QStringLiteral("Quitter"), 5760, 4320, 1455, 375);
-  Picture1 = Place(new QLabel(this), "Picture1", 120, 4800, 7095, 975);
-  Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Picture1->setLineWidth(2);
-  Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Picture1->setPixmap(QPixmap(QStringLiteral(":/banner.gif")));
-  Picture1->setFocusPolicy(Qt::TabFocus);
-  Picture1->setAccessibleName(QStringLiteral("Zelk - Varn's Encryption Tool - Bridé 128 bits"));
+  for (const ControlSpec& control : Form1Layout().controls) BuildControl(control);
+  Command1 = Built<QPushButton>(this, "Command1");
+  Command2 = Built<QPushButton>(this, "Command2");
+  Command3 = Built<QPushButton>(this, "Command3");
+  Command4 = Built<QPushButton>(this, "Command4");
+  Command5 = Built<QPushButton>(this, "Command5");
+  Command6 = Built<QPushButton>(this, "Command6");
+  Frame1 = Built<QGroupBox>(this, "Frame1");
+  Label1 = Built<QLabel>(this, "Label1");
+  Label2 = Built<QLabel>(this, "Label2");
+  Label3 = Built<QLabel>(this, "Label3");
+  Label4 = Built<QLabel>(this, "Label4");
+  Label5 = Built<QLabel>(this, "Label5");
+  Text1 = Built<QLineEdit>(this, "Text1");
+  Text2 = Built<QLineEdit>(this, "Text2");
+  Text3 = Built<QLineEdit>(this, "Text3");
+  Text4 = Built<QLineEdit>(this, "Text4");
+  Option1 = Built<QRadioButton>(this, "Option1");
+  Option2 = Built<QRadioButton>(this, "Option2");
+  Check1 = Built<WrappingCheckBox>(this, "Check1");
+  Picture1 = Built<QLabel>(this, "Picture1");
+
+  // A path field is named for a screen reader by the caption above it.
+  Text1->setAccessibleName(Label1->accessibleName());
+  Text2->setAccessibleName(Label2->accessibleName());
+  Text3->setAccessibleName(Label3->accessibleName());
   KeepTabOnSelectedOption();
 }
 
+void Form1::BuildControl(const ControlSpec& control) {
+  QWidget* parent = control.container != nullptr ? BuiltControl(this, control.container) : this;
+  switch (control.kind) {
+    case ControlKind::Label: {
+      QLabel* label = BoxLabel(parent, control);
+      if (IsPathCaption(control)) TightenPathCaption(label);
+      return;
+    }
+    case ControlKind::Frame:
+      Placed(new QGroupBox(TextOf(control), parent), control);
+      return;
+    case ControlKind::TextField:
+      Placed(new QLineEdit(TextOf(control), parent), control);
+      return;
+    case ControlKind::PushButton: {
+      auto* button = Placed(new QPushButton(TextOf(control), parent), control);
+      // Enter clicks the focused button, though no button is the window's default.
+      button->setAutoDefault(true);
+      return;
+    }
+    case ControlKind::OptionButton:
+      Placed(new QRadioButton(TextOf(control), parent), control)->setChecked(control.checked);
+      return;
+    case ControlKind::CheckBox:
+      Placed(new WrappingCheckBox(TextOf(control), parent), control)->setChecked(control.checked);
+      return;
+    case ControlKind::PictureBox: {
+      auto* picture = Placed(new QLabel(parent), control);
+      picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      picture->setLineWidth(2);
+      picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      picture->setPixmap(QPixmap(QStringLiteral(":/banner.gif")));
+      picture->setFocusPolicy(Qt::TabFocus);
+      picture->setAccessibleName(QStringLiteral("Zelk - Varn's Encryption Tool - Bridé 128 bits"));
+      return;
+    }
+  }
+}
+
+// The window's state record starts as the window shows it, so that the commands read
+// what the user sees.
+void Form1::ShareStartState() {
+  MainWindowState& state = logic_.State();
+  state.Text4 = QFile::encodeName(Text4->text()).toStdString();
+  state.Option1 = Option1->isChecked();
+  state.Option2 = Option2->isChecked();
+  state.Check1 = Check1->isChecked() ? 1 : 0;
+  state.Label5 = Label5->text().toStdString();
+}
+
+// Focus follows the tab indexes and starts on the first control.
 void Form1::SetTabOrder() {
-  // Tab reaches the option pair once, on its selected button.
-  QWidget* order[] = {Command1, Command2, Command3, Command4, Option1, Option2,
-                      Command5, Command6, Check1,   Picture1};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  std::vector<const ControlSpec*> reachable;
+  for (const ControlSpec& control : Form1Layout().controls)
+    if (TakesFocus(control)) reachable.push_back(&control);
+  std::ranges::sort(reachable, {}, &ControlSpec::tabIndex);
+  for (std::size_t i = 0; i + 1 < reachable.size(); ++i)
+    setTabOrder(BuiltControl(this, reachable[i]->name), BuiltControl(this, reachable[i + 1]->name));
+  if (!reachable.empty()) BuiltControl(this, reachable.front()->name)->setFocus();
 }
 
 void Form1::Connect() {

@@ -9,6 +9,7 @@
 #include "common_dialog.h"
 #include "form1_logic.h"
 #include "form2.h"
+#include "window_layout.h"
 
 class QGroupBox;
 class QLabel;
@@ -62,6 +63,8 @@ class Form1 : public QWidget, private Form1Observer {
   void StatusChanged(const std::string& status) override;
 
   void BuildControls();
+  void BuildControl(const ControlSpec& control);
+  void ShareStartState();
   void SetTabOrder();
   void Connect();
   void ShowPathFields();

@@ -168,9 +168,6 @@ TEST_F(TransformTest, InputOrKeyThatIsNoRegularFileFails) {
       EXPECT_EQ(Output(), earlier);
     }
   }
-  TransformPaths device = Paths();
-  device.input = "/dev/zero";
-  EXPECT_TRUE(Transform(device, CipherMode::Xor));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fifo", "folder", "in", "in.zlk", "key"}));
 }
 #endif
@@ -227,6 +224,24 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
+// /dev/zero never ends: should devices ever be accepted as input again, the size limit
+// stops the run at once, and the error it gives fails the test.
+TEST_F(TransformTest, DeviceAsInputFailsBeforeWritingAnything) {
+  const Bytes earlier{9, 9, 9};
+  dir.Write("in.zlk", earlier);
+  dir.Write("key", Bytes{3});
+  TransformPaths device = Paths();
+  device.input = "/dev/zero";
+  {
+    FileSizeLimit limit(64 * 1024);
+    std::error_code error = Transform(device, CipherMode::Xor);
+    EXPECT_TRUE(error);
+    EXPECT_NE(error, std::make_error_code(std::errc::file_too_large)) << "the device was read as input";
+  }
+  EXPECT_EQ(Output(), earlier);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.zlk", "key"}));
+}
+
 TEST_F(TransformTest, WriteFailingMidFileKeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
   const Bytes earlier{5, 4, 3, 2, 1};
   dir.Write("in", RandomBytes(3 * kTransformBlockSize, 6));
@@ -242,7 +257,7 @@ TEST_F(TransformTest, WriteFailingMidFileKeepsTheEarlierOutputAndLeavesNoTempora
 
 TEST_F(TransformTest, FullDiskKeepsTheEarlierOutputAndLeavesNoTemporaryFile) {
   testing::SmallFileSystem small(256 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   const Bytes earlier{1, 2, 3};
   std::string output = small.Folder().Write("in.zlk", earlier);
   TransformPaths paths = Paths();

@@ -204,7 +204,7 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
 // staging disk works staged as it does unstaged.
 TEST_F(Form1LogicTest, StagingAKeyBiggerThanTheStagingDiskWorks) {
   testing::SmallFileSystem small(64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   Form1Logic onSmallDisk(small / "TEMPZelk");
   onSmallDisk.State() = state();
   const Bytes key = testing::RandomBytes(256 * 1024, 9);

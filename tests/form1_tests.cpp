@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "dialog_style.h"
+#include "drawn_text.h"
 #include "fake_common_dialog.h"
 #include "form1.h"
 #include "form2.h"
@@ -20,7 +21,10 @@
 
 namespace zelk {
 
+using testing::DrawnText;
 using testing::FakeCommonDialog;
+using testing::MeasureButton;
+using testing::MeasureLabel;
 
 class Form1Test : public QObject {
   Q_OBJECT
@@ -95,9 +99,19 @@ class Form1Test : public QObject {
     }
     QVERIFY(!f.Text4->isVisible());
     QCOMPARE(f.Text4->text(), QStringLiteral("Text4"));
+    // Every other control is shown and usable.
+    for (QWidget* widget : std::initializer_list<QWidget*>{f.Command1, f.Command2, f.Command3, f.Command4, f.Command5,
+                                                       f.Command6, f.Frame1, f.Label1, f.Label2, f.Label3, f.Label4,
+                                                       f.Label5, f.Option1, f.Option2, f.Check1, f.Picture1})
+      QVERIFY2(widget->isVisible() && widget->isEnabled(), qPrintable(widget->objectName()));
     QVERIFY(!f.Option1->isChecked());
     QVERIFY(f.Option2->isChecked());
     QVERIFY(!f.Check1->isChecked());
+    // The commands read what the window shows.
+    QCOMPARE(f.Logic().State().Option1, false);
+    QCOMPARE(f.Logic().State().Option2, true);
+    QCOMPARE(f.Logic().State().Check1, 0);
+    QCOMPARE(f.Logic().State().Text4, std::string("Text4"));
     QCOMPARE(f.Frame1->title(), QStringLiteral("Statut"));
     QCOMPARE(f.Label5->text(), QStringLiteral("En attente..."));
     QCOMPARE(QApplication::focusWidget(), f.Command1);
@@ -162,23 +176,26 @@ class Form1Test : public QObject {
     QLabel* label = qobject_cast<QLabel*>(widget);
     if (auto* box = qobject_cast<WrappingCheckBox*>(widget)) label = box->Caption();
     if (label != nullptr && label != f.Picture1) {
-      QCOMPARE(label->text(), text);
-      QVERIFY2(label->heightForWidth(label->width()) <= label->height(), "text is cut off");
+      QCOMPARE(label->text().toUtf8(), text.toUtf8());
+      const DrawnText drawn = MeasureLabel(*label);
+      QVERIFY2(drawn.Whole(), drawn.Describe());
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      QCOMPARE(button->text(), text);
-      QVERIFY2(button->fontMetrics().horizontalAdvance(text) < button->width(), "caption wider than its button");
+      QCOMPARE(button->text().toUtf8(), text.toUtf8());
+      const DrawnText drawn = MeasureButton(*button);
+      QVERIFY2(drawn.Whole(), drawn.Describe());
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-      QCOMPARE(field->text(), text);
+      QCOMPARE(field->text().toUtf8(), text.toUtf8());
     } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-      QCOMPARE(frame->title(), text);
+      QCOMPARE(frame->title().toUtf8(), text.toUtf8());
     }
   }
 
   void statusSentencesFitTheStatusLine() {
     Window w(dir_.path());
-    for (const char* sentence : {kSuccessStatus, kFailureStatus}) {
+    for (const char* sentence : {kWaitingStatus, kSuccessStatus, kFailureStatus}) {
       w.form1->Label5->setText(QString::fromUtf8(sentence));
-      QVERIFY(w.form1->Label5->heightForWidth(w.form1->Label5->width()) <= w.form1->Label5->height());
+      const DrawnText drawn = MeasureLabel(*w.form1->Label5);
+      QVERIFY2(drawn.Whole(), drawn.Describe() + " for " + sentence);
     }
   }
 

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "dialog_style.h"
+#include "drawn_text.h"
 #include "form2.h"
 
 namespace zelk {
@@ -40,6 +41,8 @@ class Form2Test : public QObject {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!form2->isModal());
     QVERIFY(!form2->windowIcon().isNull());
+    for (QWidget* child : form2->findChildren<QWidget*>())
+      QVERIFY2(child->isVisible() && child->isEnabled(), qPrintable(child->objectName()));
     delete form2;
   }
 
@@ -52,9 +55,9 @@ class Form2Test : public QObject {
     };
     row("Label2", 240, 120, 3495, 255, "Zelk - Varn's Encryption Tool - Bridé 128 bits");
     row("Label3", 240, 360, 4335, 255, "Version 2.0 - 31/05/2002");
-    row("Label4", 240, 720, 3255, 255, nullptr);
-    row("Label5", 240, 960, 3255, 255, nullptr);
-    row("Label6", 240, 1200, 3735, 255, nullptr);
+    row("Label4", 240, 720, 3255, 255, "Conçu et écrit par l'équipe Zelk");
+    row("Label5", 240, 960, 3255, 255, "Copyright © 2002 l'équipe Zelk");
+    row("Label6", 240, 1200, 3735, 255, "Contact : par la page de Zelk sur Varn");
     row("Label1", 240, 1680, 5895, 615,
         "Les algorithmes utilisés sont relativement lents. Exemple : pour crypter un fichier de 3.3 MB sur un "
         "P4 à 1.4 GHz, il a fallu 45 secondes avec l'algorithme le plus rapide... (ou le moins lent ?)");
@@ -73,7 +76,8 @@ class Form2Test : public QObject {
     row("Command1", 2520, 4560, 1335, 375, "OK");
   }
 
-  // Every control in its box, with its text whole: a label's lines must fit its height.
+  // Every control in its box, with its text exactly as written and whole: every line it
+  // needs at its box's width fits the box's height.
   void controls() {
     QFETCH(QString, name);
     QFETCH(QRect, twips);
@@ -86,15 +90,16 @@ class Form2Test : public QObject {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-      if (!text.isNull()) QCOMPARE(label->text(), text);
-      QVERIFY(!label->text().isEmpty());
-      QVERIFY2(label->heightForWidth(label->width()) <= label->height(), "text is cut off");
-      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width() ||
-                   label->heightForWidth(label->width()) > label->fontMetrics().height(),
-               "single line wider than its box");
+      QCOMPARE(label->text().toUtf8(), text.toUtf8());
+      const testing::DrawnText drawn = testing::MeasureLabel(*label);
+      QVERIFY2(drawn.Whole(), drawn.Describe());
       QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     } else {
-      QCOMPARE(qobject_cast<QPushButton*>(widget)->text(), text);
+      auto* button = qobject_cast<QPushButton*>(widget);
+      QVERIFY(button != nullptr);
+      QCOMPARE(button->text().toUtf8(), text.toUtf8());
+      const testing::DrawnText drawn = testing::MeasureButton(*button);
+      QVERIFY2(drawn.Whole(), drawn.Describe());
     }
   }
 

@@ -2,8 +2,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+// Skips the running test when `possible` is false, in the same words for every test that
+// needs root (to mount a file system, to act as another user), so that a run as a normal
+// user shows what it did not check. `what` names the thing that needs root.
+#define ZELK_SKIP_UNLESS_ROOT(possible, what) \
+  if (possible) {                            \
+  } else                                     \
+    GTEST_SKIP() << "NEEDS ROOT, NOT CHECKED in this run: " << (what) << " needs root"
 
 namespace zelk::testing {
 
