@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <vector>
 
+#include "bench_platform.h"
+#include "file_access.h"
 #include "form1_logic.h"
 
 namespace {
@@ -24,11 +25,12 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string input, key, command, algorithm;
   bool staging = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+  const std::vector<std::string> args = zelk::bench::Arguments(argc, argv);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
       return true;
     };
     if (arg == "--input") { if (!value(input)) return Usage(); }
@@ -42,8 +44,11 @@ int main(int argc, char** argv) {
       (algorithm != "somme" && algorithm != "xor"))
     return Usage();
 
+#ifdef SIGXFSZ
   // A file size limit should fail the run, not end the process.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  zelk::InstallInterruptCleanup();  // Ctrl+C leaves no half-written output
 
   zelk::Form1Logic form1;
   zelk::MainWindowState& state = form1.State();
@@ -58,13 +63,10 @@ int main(int argc, char** argv) {
   if (command == "crypter") form1.Command1_Click(); else form1.Command5_Click();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  struct stat info {};
-  double mebibytes = ::stat(input.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / (1 << 20) : 0.0;
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
+  double mebibytes = zelk::bench::FileMebibytes(input);
   std::printf("status: %s\n", state.Label5.c_str());
   std::printf("seconds: %.4f\n", seconds);
   std::printf("MiB/s: %.1f\n", seconds > 0 ? mebibytes / seconds : 0.0);
-  std::printf("peak-RSS-KiB: %ld\n", usage.ru_maxrss);
+  std::printf("peak-RSS-KiB: %ld\n", zelk::bench::PeakMemoryKiB());
   return 0;
 }

@@ -97,7 +97,6 @@ std::error_code IdentityOf(const std::string& path, FileIdentity& identity) {
   return {};
 }
 
-
 // What an interruption removes. Written only by the one thread, read by the signal handler:
 // an entry is filled in before it is armed and disarmed before it is reused.
 namespace posix {

@@ -18,9 +18,10 @@ constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kKeyStretch = 4096;
 
 // The output must not be the input or the key: replacing it would destroy the user's file.
-bool OutputIsInputOrKey(const std::string& outputPath, const FileIdentity& input, const FileIdentity& key) {
+// Only an output that does not exist yet is surely neither.
+bool OutputMayBeInputOrKey(const std::string& outputPath, const FileIdentity& input, const FileIdentity& key) {
   FileIdentity output;
-  if (IdentityOf(outputPath, output)) return false;
+  if (auto error = IdentityOf(outputPath, output)) return error != std::errc::no_such_file_or_directory;
   return output == input || output == key;
 }
 
@@ -40,7 +41,7 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
   FileIdentity inputIdentity, keyIdentity;
   if (auto error = input.Identity(inputIdentity)) return error;
   if (auto error = IdentityOf(paths.key, keyIdentity)) return error;
-  if (OutputIsInputOrKey(paths.output, inputIdentity, keyIdentity))
+  if (OutputMayBeInputOrKey(paths.output, inputIdentity, keyIdentity))
     return std::make_error_code(std::errc::operation_not_permitted);
 
   OutputFile output;

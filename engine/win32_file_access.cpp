@@ -12,7 +12,7 @@
 namespace zelk {
 namespace {
 
-std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+std::error_code LastError() { return LastWin32Error(); }
 std::error_code BadPath() { return std::make_error_code(std::errc::invalid_argument); }
 
 HANDLE AsHandle(NativeHandle handle) { return handle == nullptr ? INVALID_HANDLE_VALUE : static_cast<HANDLE>(handle); }
@@ -52,10 +52,7 @@ bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == E
 std::error_code CheckReplaceable(const std::wstring& path) {
   if (path.starts_with(LR"(\\.\)")) return BadPath();
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    return IsMissing(error) ? std::error_code{} : std::error_code{static_cast<int>(error), std::system_category()};
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return IsMissing(GetLastError()) ? std::error_code{} : LastError();
   if (attributes & FILE_ATTRIBUTE_READONLY) return std::make_error_code(std::errc::permission_denied);
   HANDLE handle = OpenForQuery(path);
   if (handle == INVALID_HANDLE_VALUE) return LastError();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zelk {
 
@@ -17,5 +18,9 @@ std::optional<std::string> Utf8FromWide(std::wstring_view text);
 // Device names (CON, NUL, COM1...) come out in the \\.\ device namespace, never as a
 // file of that name. None for an empty or undecodable path.
 std::optional<std::wstring> Win32Path(const std::string& path);
+
+// GetLastError() as an error code that compares equal to the portable std::errc values
+// the engine tests for (a missing file, a full disk...), whatever the C++ library maps.
+std::error_code LastWin32Error();
 
 }  // namespace zelk

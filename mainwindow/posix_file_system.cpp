@@ -116,7 +116,9 @@ std::string FileSystem::GetFileName(const std::string& path) {
 }
 
 std::error_code FileSystem::CreateFolder(const std::string& path) {
-  if (folder_ != nullptr) return std::make_error_code(std::errc::device_or_resource_busy);
+  // A folder still held from a command that never released it is let go, not removed.
+  delete folder_;
+  folder_ = nullptr;
   std::filesystem::path folder(path);
   if (!folder.is_absolute() || !folder.has_filename()) return std::make_error_code(std::errc::invalid_argument);
   std::error_code error;

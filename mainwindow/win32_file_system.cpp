@@ -17,7 +17,7 @@
 namespace zelk {
 namespace {
 
-std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+std::error_code LastError() { return LastWin32Error(); }
 std::error_code BadPath() { return std::make_error_code(std::errc::invalid_argument); }
 
 struct HandleCloser {
@@ -119,10 +119,12 @@ bool IsAbsolute(const std::string& path) {
   return path.size() >= 3 && separator(path[0]) && separator(path[1]);
 }
 
-// A single name inside the staging folder: no separator, no drive or stream (":"), not
-// "." or "..".
+// A single name inside the staging folder, taken by Windows as it stands: no separator,
+// no drive or stream (":"), not "." or "..", and no trailing dot or space, which Windows
+// drops from a path (so "clé." would be read as "clé").
 bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.back() != '.' &&
+         name.back() != ' ';
 }
 
 bool IsOwnedByUser(HANDLE handle) {

@@ -221,7 +221,7 @@ TEST_F(Form1LogicTest, StagingAKeyBiggerThanTheStagingDiskWorks) {
 
 TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   testing::SmallFileSystem small(64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   ::mkdir((small / "TEMPZelk").c_str(), 0700);
   small.Folder().Write("TEMPZelk/filler", testing::RandomBytes(64 * 1024, 1));  // the disk is full
   for (Bytes key : {Bytes{3}, testing::RandomBytes(40, 2)}) {

@@ -325,7 +325,8 @@ TEST(Win32FileSystemTest, HeldFolderIsLockedAndStepsStayInsideIt) {
   EXPECT_TRUE(fs.CopyFile(key, 15));  // never over what is there
   EXPECT_TRUE(fs.CopyFile("NUL", 15));
   EXPECT_TRUE(fs.CopyFile(folder, 15));
-  for (std::string name : {"..\\clé ñ 日本.bin", "../clé ñ 日本.bin", "..", "", "C:clé.bin", "clé.bin:flux"})
+  for (std::string name : {"..\\clé ñ 日本.bin", "../clé ñ 日本.bin", "..", "...", "", "C:clé.bin", "clé.bin:flux",
+                           "clé ñ 日本.bin.", "clé ñ 日本.bin "})
     EXPECT_TRUE(fs.DeleteFile(name)) << name;
   EXPECT_EQ(ReadBytes(key), (Bytes{1, 2, 3, 4, 5}));
 
@@ -347,6 +348,43 @@ TEST(Win32FileSystemTest, StagingFolderMustBeARealFolderOfTheUsersAtAnAbsolutePa
     EXPECT_TRUE(fs.CreateFolder(odd)) << odd;
   EXPECT_EQ(fs.FolderPath(), "");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fichier"});
+}
+
+// Writes part of an output, then the program is killed outright (Task Manager, a crash):
+// nothing can run any more, yet Windows removes the unfinished output, which is marked
+// for deletion from its creation.
+[[noreturn]] void WritePartOfAnOutputAndDie(const std::string& key, const std::string& output) {
+  InputFile input;
+  OutputFile unfinished;
+  if (input.Open(key) || unfinished.Create(output, input)) std::_Exit(10);
+  const std::uint8_t bytes[3] = {4, 5, 6};
+  if (unfinished.WriteAll(bytes, sizeof bytes)) std::_Exit(11);
+  TerminateProcess(GetCurrentProcess(), 3);
+  std::_Exit(12);
+}
+
+TEST(Win32InterruptTest, KilledRunLeavesNoPartialOutput) {
+  // On Windows a death test's child runs this body again from the start: it must find the
+  // parent's folder rather than make its own.
+  constexpr const char* kShared = "ZELK_KILLED_RUN_FOLDER";
+  std::optional<TempDir> dir;
+  std::string folder;
+  const Bytes earlier{9, 9};
+  if (const char* shared = std::getenv(kShared); shared != nullptr && *shared != '\0') {
+    folder = shared;
+  } else {
+    dir.emplace();
+    folder = dir->Path();
+    dir->Write("clé.bin", Bytes{1, 2, 3});
+    dir->Write("sortie.zlk", earlier);
+    _putenv_s(kShared, folder.c_str());
+  }
+  EXPECT_EXIT(WritePartOfAnOutputAndDie(folder + "\\clé.bin", folder + "\\sortie.zlk"), ::testing::ExitedWithCode(3),
+              "");
+  _putenv_s(kShared, "");
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(dir->Entries(), (std::vector<std::string>{"clé.bin", "sortie.zlk"}));
+  EXPECT_EQ(ReadBytes(folder + "\\sortie.zlk"), earlier);
 }
 
 // The command as the window runs it, with names Windows users give their files.

@@ -1,0 +1,79 @@
+#pragma once
+
+// A forked child process that a test can talk to one byte at a time, to stop it at a chosen
+// point of a run, look around, and then signal it or let it go on. POSIX only.
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <poll.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zelk::testing {
+
+class ChildProcess {
+ public:
+  // Runs body in a new process; its result is the child's exit status.
+  explicit ChildProcess(const std::function<int()>& body) {
+    if (::pipe(up_) != 0 || ::pipe(down_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up_[0]);
+      ::close(down_[1]);
+      current_ = this;
+      ::_exit(body());
+    }
+    ::close(up_[1]);
+    ::close(down_[0]);
+  }
+  ~ChildProcess() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+    if (pid_ > 0) {
+      ::close(up_[0]);
+      ::close(down_[1]);
+    }
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+
+  // Parent side: the next byte the child tells, or 0 after timeoutMs or when it has ended.
+  char Heard(int timeoutMs = 20000) {
+    pollfd wait{up_[0], POLLIN, 0};
+    char byte = 0;
+    if (::poll(&wait, 1, timeoutMs) == 1 && ::read(up_[0], &byte, 1) == 1) return byte;
+    return 0;
+  }
+  void Say(char byte) { [[maybe_unused]] auto ignored = ::write(down_[1], &byte, 1); }
+  void Signal(int signal) { ::kill(pid_, signal); }
+  // The child's wait status.
+  int Wait() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+    reaped_ = true;
+    return status;
+  }
+
+  // Child side, also from a signal handler: tell the parent, wait for its answer.
+  static void Tell(char byte) { [[maybe_unused]] auto ignored = ::write(current_->up_[1], &byte, 1); }
+  static char Await() {
+    char byte = 0;
+    return ::read(current_->down_[0], &byte, 1) == 1 ? byte : 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int up_[2] = {-1, -1};
+  int down_[2] = {-1, -1};
+  bool reaped_ = false;
+  static inline ChildProcess* current_ = nullptr;
+};
+
+}  // namespace zelk::testing
