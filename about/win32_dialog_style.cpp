@@ -159,6 +159,9 @@ std::vector<bool> PaddingSpaces(std::wstring_view text) {
   return padding;
 }
 
+// Fractions of a pixel left over from narrowing, which rounding along the line absorbs.
+constexpr double kSlack = 0.01;
+
 // Greedy wrap at spaces; a word wider than the box stays whole on its own line.
 std::vector<TextLayout::Line> Wrap(std::wstring_view text, const std::vector<double>& advances, int width,
                                    bool& everyWordFits) {
@@ -178,14 +181,14 @@ std::vector<TextLayout::Line> Wrap(std::wstring_view text, const std::vector<dou
       std::size_t k = j;
       double word = 0;
       while (k < n && text[k] != L' ') word += advances[k++];
-      if (end > start && x + word > width) break;
+      if (end > start && x + word > width + kSlack) break;
       x += word;
       lineWidth = x;
       end = k;
       while (k < n && text[k] == L' ') x += advances[k++];
       j = k;
     }
-    if (lineWidth > width) everyWordFits = false;
+    if (lineWidth > width + kSlack) everyWordFits = false;
     lines.push_back({static_cast<int>(start), static_cast<int>(end - start), 0});
     i = j;
   }

@@ -301,6 +301,77 @@ TEST(Win32Program, IsDpiAwareFromItsManifestAtTheScreensDensity) {
   DeleteObject(font);
 }
 
+// The label layout on its own, at the dialog font.
+class BoxTextLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dc_ = CreateCompatibleDC(nullptr);
+    font_ = win32::CreateDialogFont(expectedDpi);
+    old_ = SelectObject(dc_, font_);
+  }
+  void TearDown() override {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+    DeleteDC(dc_);
+  }
+  int Natural(std::wstring_view text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+  std::wstring Line(std::wstring_view text, const win32::TextLayout::Line& line) {
+    return std::wstring(text.substr(line.first, line.count));
+  }
+  HDC dc_ = nullptr;
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(BoxTextLayout, TextThatFitsIsDrawnAsItIs) {
+  const std::wstring text = L"Algorithme à utiliser :";
+  const win32::TextLayout layout = win32::LayoutBoxText(dc_, text, Natural(text), 20);
+  EXPECT_TRUE(layout.fits);
+  EXPECT_EQ(layout.tracking, 0);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].width, Natural(text));
+}
+
+TEST_F(BoxTextLayout, WrapsAtSpacesAndCutsAtTheHeight) {
+  const std::wstring text = L"un deux trois quatre cinq six sept";
+  const int width = Natural(L"un deux trois");
+  win32::TextLayout layout = win32::LayoutBoxText(dc_, text, width, 1000);
+  EXPECT_TRUE(layout.fits);
+  ASSERT_GE(layout.lines.size(), 3u);
+  EXPECT_EQ(Line(text, layout.lines[0]), L"un deux trois");
+  for (const auto& line : layout.lines) EXPECT_LE(line.width, width);
+  // Only one line high, even set closer: the words past it are lost, and it says so.
+  layout = win32::LayoutBoxText(dc_, text, width, layout.lineHeight);
+  EXPECT_FALSE(layout.fits);
+}
+
+TEST_F(BoxTextLayout, NarrowsThePaddingBeforeTheLetters) {
+  const std::wstring text = L"Fichier sortie :                               .................";
+  const int width = Natural(text) - 10;
+  const win32::TextLayout layout = win32::LayoutBoxText(dc_, text, width, 20);
+  EXPECT_TRUE(layout.fits);
+  EXPECT_EQ(layout.tracking, 0);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_LE(layout.lines[0].width, width);
+  // The words and the dots keep their own widths; the spaces between them gave the room.
+  const std::wstring words = L"Fichier sortie :";
+  int drawn = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) drawn += layout.advances[i];
+  EXPECT_EQ(drawn, Natural(words));
+}
+
+TEST_F(BoxTextLayout, AWordWiderThanItsBoxDoesNotFit) {
+  const std::wstring text = L"anticonstitutionnellement";
+  const win32::TextLayout layout = win32::LayoutBoxText(dc_, text, Natural(text) / 2, 1000);
+  EXPECT_FALSE(layout.fits);
+  ASSERT_EQ(layout.lines.size(), 1u);  // never broken inside a word
+  EXPECT_EQ(layout.lines[0].count, static_cast<int>(text.size()));
+}
+
 TEST_F(Win32Windows, MainWindow) {
   HWND window = form1_->Window();
   EXPECT_EQ(ClassName(window), "ZelkForm1");
