@@ -5,6 +5,7 @@
 
 #include "dialog_style.h"
 #include "form2_layout.h"
+#include "images.h"
 #include "layout_widgets.h"
 
 namespace zelk {
@@ -13,7 +14,7 @@ Form2::Form2() : QWidget(nullptr, FixedWindowFlags(Form2Layout())) {
   const WindowSpec& layout = Form2Layout();
   ApplyWindowSpec(this, layout);
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowIcon(QIcon(QStringLiteral(":/icon_about.png")));
+  setWindowIcon(AboutWindowIcon(devicePixelRatioF()));
   setFont(DialogFont());
   for (const ControlSpec& control : layout.controls) BuildControl(control);
 

@@ -14,6 +14,7 @@
 #include "dialog_style.h"
 #include "form1_layout.h"
 #include "form2.h"
+#include "images.h"
 #include "layout_widgets.h"
 #include "qt_common_dialog.h"
 #include "wrapping_check_box.h"
@@ -58,7 +59,7 @@ Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> s
       CommonDialog1(chooser ? std::move(chooser) : std::make_unique<QtCommonDialog>(this)),
       logic_(std::move(stagingFolder)) {
   ApplyWindowSpec(this, Form1Layout());
-  setWindowIcon(QIcon(QStringLiteral(":/icon_main.png")));
+  setWindowIcon(MainWindowIcon(devicePixelRatioF()));
   setFont(DialogFont());
   BuildControls();
   ShareStartState();
@@ -134,7 +135,7 @@ void Form1::BuildControl(const ControlSpec& control) {
       picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       picture->setLineWidth(2);
       picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      picture->setPixmap(QPixmap(QStringLiteral(":/banner.gif")));
+      picture->setPixmap(BannerPixmap(picture->devicePixelRatioF()));
       picture->setFocusPolicy(Qt::TabFocus);
       picture->setAccessibleName(QStringLiteral("Zelk - Varn's Encryption Tool - Bridé 128 bits"));
       return;
