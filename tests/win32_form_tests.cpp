@@ -290,7 +290,14 @@ struct Form2View {
   const WindowSpec& Spec() const { return Form2Layout(); }
 };
 
-TEST(Win32Program, IsDpiAwareFromItsManifestAtTheScreensDensity) {
+TEST(Win32Program, ItsManifestGivesCommonControls6AndDpiAwareness) {
+  // Only the buttons of common controls 6 answer BCM_GETIDEALSIZE; user32's own do not.
+  HWND button = CreateWindowExW(0, L"Button", L"OK", WS_POPUP | BS_PUSHBUTTON, 0, 0, 80, 25, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  SIZE ideal{};
+  EXPECT_TRUE(SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+  DestroyWindow(button);
+
   EXPECT_TRUE(IsProcessDPIAware());
   EXPECT_EQ(win32::ScreenDpi(), expectedDpi);
   // The default dialog font at that density: 8 points.
