@@ -4,6 +4,13 @@
 #include <string>
 #include <system_error>
 
+// windows.h turns these names into macros for its wide API; included before this header,
+// it would rename the methods below in some files and not in others.
+#ifdef _WIN32
+#undef CopyFile
+#undef DeleteFile
+#endif
+
 namespace zelk {
 
 // The file operations of key staging. Each call is attempted once and says how it went;

@@ -1,9 +1,6 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
-// windows.h maps these names to their wide API; here they are the staging calls.
-#undef CopyFile
-#undef DeleteFile
 
 #include "file_system.h"
 

@@ -2,8 +2,6 @@
 // other spellings of one path, long paths, read-only files, UTF-16 names).
 #include <windows.h>
 #include <aclapi.h>
-#undef CopyFile
-#undef DeleteFile
 
 #include <gtest/gtest.h>
 
