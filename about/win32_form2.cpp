@@ -1,0 +1,110 @@
+#include "win32_form2.h"
+
+#include "form2_layout.h"
+#include "zelk_resource_ids.h"
+
+namespace zelk {
+namespace {
+
+constexpr wchar_t kClassName[] = L"ZelkForm2";
+// A thin fixed frame with the close button and the window menu, nothing to resize or
+// minimise; listed in the task bar although it has no owner.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+
+Form2* current = nullptr;
+
+}  // namespace
+
+void Form2::Show() {
+  if (current == nullptr) current = new Form2;
+  HWND window = current->window_;
+  ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  BringWindowToTop(window);
+  SetForegroundWindow(window);
+}
+
+Form2* Form2::Current() { return current; }
+
+Form2::Form2() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  static const bool registered = [instance] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &Form2::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ZELK_ICON_ABOUT));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  (void)registered;
+
+  const WindowSpec& spec = Form2Layout();
+  const int dpi = win32::ScreenDpi();
+  font_ = win32::CreateDialogFont(dpi);
+  const SIZE size = win32::WindowSizeFor(win32::TwipsToPixels(spec.clientWidth, dpi),
+                                         win32::TwipsToPixels(spec.clientHeight, dpi), kStyle, kExStyle);
+  CreateWindowExW(kExStyle, kClassName, win32::Widen(spec.title).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                  size.cx, size.cy, nullptr, nullptr, instance, this);
+  SendMessageW(window_, WM_SETICON, ICON_BIG,
+               reinterpret_cast<LPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(ZELK_ICON_ABOUT))));
+  controls_ = win32::BuildControls(window_, spec, font_, dpi);
+  focus_ = Control("Command1");
+  win32::WindowOpened(window_);
+}
+
+Form2::~Form2() { DeleteObject(font_); }
+
+LRESULT CALLBACK Form2::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Form2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Form2*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT Form2::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDOK) {  // Enter
+        win32::ClickFocusedButton(window_);
+      } else if (HIWORD(wParam) == BN_CLICKED && reinterpret_cast<HWND>(lParam) == Control("Command1")) {
+        DestroyWindow(window_);
+      }
+      return 0;  // IDCANCEL, Escape, does nothing
+    }
+    case WM_DRAWITEM:
+      win32::DrawBoxLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      // A fixed window: whatever the window manager offers, nothing maximises or resizes it.
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
+      break;
+    case WM_ACTIVATE:
+      win32::KeepFocusAcrossActivation(wParam, window_, focus_);
+      return 0;
+    case WM_SETFOCUS:
+      if (focus_ != nullptr) SetFocus(focus_);
+      return 0;
+    case WM_NCDESTROY: {
+      HWND window = window_;
+      DefWindowProcW(window, message, wParam, lParam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      current = nullptr;
+      delete this;
+      win32::WindowClosed(window);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace zelk
