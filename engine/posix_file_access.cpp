@@ -90,6 +90,20 @@ std::error_code InputFile::Identity(FileIdentity& identity) const {
   return {};
 }
 
+std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t put = ::write(to, buffer + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
+    done += static_cast<std::size_t>(put);
+  }
+  return {};
+}
+
 std::error_code IdentityOf(const std::string& path, FileIdentity& identity) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return LastError();
@@ -260,18 +274,7 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
 }
 
 std::error_code OutputFile::WriteAll(const std::uint8_t* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t put = ::write(state_->fd, buffer + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    // A write that takes nothing would loop for ever; treat it as a full disk.
-    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += static_cast<std::size_t>(put);
-  }
-  return {};
+  return zelk::WriteAll(state_->fd, buffer, size);
 }
 
 namespace {

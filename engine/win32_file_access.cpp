@@ -126,6 +126,18 @@ std::error_code InputFile::Identity(FileIdentity& identity) const {
   return {};
 }
 
+std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(AsHandle(to), buffer + done, want, &put, nullptr)) return LastError();
+    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
+    done += put;
+  }
+  return {};
+}
+
 std::error_code IdentityOf(const std::string& path, FileIdentity& identity) {
   std::optional<std::wstring> native = Win32Path(path);
   if (!native) return BadPath();
@@ -250,16 +262,7 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
 }
 
 std::error_code OutputFile::WriteAll(const std::uint8_t* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
-    DWORD put = 0;
-    if (!WriteFile(state_->handle, buffer + done, want, &put, nullptr)) return LastError();
-    // A write that takes nothing would loop for ever; treat it as a full disk.
-    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += put;
-  }
-  return {};
+  return zelk::WriteAll(state_->handle, buffer, size);
 }
 
 std::error_code OutputFile::Commit() {

@@ -60,34 +60,6 @@ bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-std::error_code WriteAll(int fd, const std::uint8_t* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t put = ::write(fd, buffer + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += static_cast<std::size_t>(put);
-  }
-  return {};
-}
-
-std::error_code CopyContents(InputFile& from, int to, std::uint64_t maxBytes) {
-  constexpr std::size_t kChunk = 1 << 16;
-  auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
-  while (maxBytes > 0) {
-    std::size_t count = 0;
-    const std::size_t want = maxBytes < kChunk ? static_cast<std::size_t>(maxBytes) : kChunk;
-    if (auto error = from.ReadUpTo(buffer.get(), want, count)) return error;
-    if (count == 0) return {};
-    if (auto error = WriteAll(to, buffer.get(), count)) return error;
-    maxBytes -= count;
-  }
-  return {};
-}
-
 }  // namespace
 
 // The open staging folder: its trusted parent, itself (locked), and what to remove
@@ -183,7 +155,7 @@ std::error_code FileSystem::CopyFile(const std::string& source, std::uint64_t ma
   posix::Forget(folder_->copyToken);
   folder_->copyName = name;
   folder_->copyToken = posix::RemoveOnInterrupt(folder_->fd, name.c_str(), false);
-  std::error_code error = CopyContents(from, to, maxBytes);
+  std::error_code error = CopyUpTo(from, to, maxBytes);
   if (::close(to) != 0 && !error) error = LastError();
   // A partial copy would be read as a shorter key: leave no copy rather than a wrong one.
   if (error) DeleteFile(name);

@@ -84,31 +84,6 @@ std::size_t RootLength(const std::wstring& path) {
   return drive == std::wstring::npos ? path.size() : drive + 1;
 }
 
-std::error_code WriteAll(HANDLE to, const std::uint8_t* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    DWORD put = 0;
-    if (!WriteFile(to, buffer + done, static_cast<DWORD>(size - done), &put, nullptr)) return LastError();
-    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += put;
-  }
-  return {};
-}
-
-std::error_code CopyContents(InputFile& from, HANDLE to, std::uint64_t maxBytes) {
-  constexpr std::size_t kChunk = 1 << 16;
-  auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
-  while (maxBytes > 0) {
-    std::size_t count = 0;
-    const std::size_t want = maxBytes < kChunk ? static_cast<std::size_t>(maxBytes) : kChunk;
-    if (auto error = from.ReadUpTo(buffer.get(), want, count)) return error;
-    if (count == 0) return {};
-    if (auto error = WriteAll(to, buffer.get(), count)) return error;
-    maxBytes -= count;
-  }
-  return {};
-}
-
 // A drive-letter or UNC path; a relative one would depend on the current folder.
 bool IsAbsolute(const std::string& path) {
   auto separator = [](char c) { return c == '\\' || c == '/'; };
@@ -264,7 +239,7 @@ std::error_code FileSystem::CopyFile(const std::string& source, std::uint64_t ma
   win32::Forget(folder_->copyToken);
   folder_->copy = destination;
   folder_->copyToken = win32::RemoveOnInterrupt(destination);
-  std::error_code error = CopyContents(from, to.get(), maxBytes);
+  std::error_code error = CopyUpTo(from, to.get(), maxBytes);
   if (!CloseHandle(to.release()) && !error) error = LastError();
   // A partial copy would be read as a shorter key: leave no copy rather than a wrong one.
   if (error) DeleteFile(name);
