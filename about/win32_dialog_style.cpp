@@ -149,6 +149,31 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+std::vector<BuiltControl> CreateFixedWindow(const FixedWindowKind& kind, const WindowSpec& spec, HFONT font,
+                                            int dpi, void* object) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kind.iconId));
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  if (!GetClassInfoExW(instance, kind.className, &windowClass)) {
+    windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = kind.procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kind.className;
+    RegisterClassExW(&windowClass);
+  }
+  const SIZE size = WindowSizeFor(TwipsToPixels(spec.clientWidth, dpi), TwipsToPixels(spec.clientHeight, dpi),
+                                  kind.style, kind.exStyle);
+  HWND window = CreateWindowExW(kind.exStyle, kind.className, Widen(spec.title).c_str(), kind.style, CW_USEDEFAULT,
+                                CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, object);
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  return BuildControls(window, spec, font, dpi);
+}
+
 namespace {
 
 // Spaces in a run of several: padding between words and a row of dots.

@@ -27,46 +27,15 @@ void Form2::Show() {
 Form2* Form2::Current() { return current; }
 
 Form2::Form2() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  static const bool registered = [instance] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &Form2::WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ZELK_ICON_ABOUT));
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClassName;
-    return RegisterClassExW(&windowClass) != 0;
-  }();
-  (void)registered;
-
-  const WindowSpec& spec = Form2Layout();
   const int dpi = win32::ScreenDpi();
   font_ = win32::CreateDialogFont(dpi);
-  const SIZE size = win32::WindowSizeFor(win32::TwipsToPixels(spec.clientWidth, dpi),
-                                         win32::TwipsToPixels(spec.clientHeight, dpi), kStyle, kExStyle);
-  CreateWindowExW(kExStyle, kClassName, win32::Widen(spec.title).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                  size.cx, size.cy, nullptr, nullptr, instance, this);
-  SendMessageW(window_, WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(ZELK_ICON_ABOUT))));
-  controls_ = win32::BuildControls(window_, spec, font_, dpi);
+  const win32::FixedWindowKind kind{kClassName, &win32::WindowProcedure<Form2>, kStyle, kExStyle, ZELK_ICON_ABOUT};
+  controls_ = win32::CreateFixedWindow(kind, Form2Layout(), font_, dpi, this);
   focus_ = Control("Command1");
   win32::WindowOpened(window_);
 }
 
 Form2::~Form2() { DeleteObject(font_); }
-
-LRESULT CALLBACK Form2::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Form2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Form2*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
-}
 
 LRESULT Form2::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

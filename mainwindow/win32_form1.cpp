@@ -60,31 +60,11 @@ void SetTabStop(HWND control, bool tabStop) {
 
 Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> stagingFolder)
     : logic_(std::move(stagingFolder)), CommonDialog1_(std::move(chooser)) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  static const bool registered = [instance] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &Form1::WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ZELK_ICON_MAIN));
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClassName;
-    return RegisterClassExW(&windowClass) != 0;
-  }();
-  (void)registered;
-
-  const WindowSpec& spec = Form1Layout();
   dpi_ = win32::ScreenDpi();
   font_ = win32::CreateDialogFont(dpi_);
-  banner_ = LoadGif(instance, ZELK_BANNER_GIF);
-  const SIZE size = win32::WindowSizeFor(win32::TwipsToPixels(spec.clientWidth, dpi_),
-                                         win32::TwipsToPixels(spec.clientHeight, dpi_), kStyle, kExStyle);
-  CreateWindowExW(kExStyle, kClassName, win32::Widen(spec.title).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                  size.cx, size.cy, nullptr, nullptr, instance, this);
-  SendMessageW(window_, WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(ZELK_ICON_MAIN))));
-  controls_ = win32::BuildControls(window_, spec, font_, dpi_);
+  banner_ = LoadGif(GetModuleHandleW(nullptr), ZELK_BANNER_GIF);
+  const win32::FixedWindowKind kind{kClassName, &win32::WindowProcedure<Form1>, kStyle, kExStyle, ZELK_ICON_MAIN};
+  controls_ = win32::CreateFixedWindow(kind, Form1Layout(), font_, dpi_, this);
   focus_ = Control("Command1");
   if (!CommonDialog1_) CommonDialog1_ = std::make_unique<Win32CommonDialog>(window_);
   logic_.SetObserver(this);
@@ -103,17 +83,6 @@ void Form1::Show(int showCommand) {
   UpdateWindow(window_);
   SetForegroundWindow(window_);
   SetFocus(focus_);
-}
-
-LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
 }
 
 LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -38,7 +38,8 @@ class Form1 : public Form1Observer {
   void StatusChanged(const std::string& status) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  template <class Window>
+  friend LRESULT CALLBACK win32::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Click(const ControlSpec& control);
   void ShowPathFields();
