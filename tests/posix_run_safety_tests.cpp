@@ -75,14 +75,11 @@ namespace {
 using testing::Bytes;
 using testing::ChildProcess;
 using testing::Exists;
+using testing::Links;
+using testing::ModeOf;
 using testing::RandomBytes;
 using testing::ReadBytes;
 using testing::TempDir;
-
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
 
 class StatusRecorder : public Form1Observer {
  public:
@@ -169,7 +166,7 @@ TEST(PermissionsTest, OutputTakesTheInputsBitsWithinTheUmaskAndNeverWidensAnEarl
       ASSERT_EQ(::chmod((dir / "in.zlk").c_str(), c.earlier), 0);
     }
     ASSERT_FALSE(Transform({input, dir / "in.zlk", dir.Write("key", Bytes{5})}, c.mode));
-    EXPECT_EQ(ModeOf(dir / "in.zlk"), c.expected)
+    EXPECT_EQ(ModeOf(dir / "in.zlk", Links::Followed), c.expected)
         << std::oct << "input " << c.input << ", umask " << c.mask << ", earlier " << c.earlier;
   }
 }
@@ -182,7 +179,7 @@ TEST(PermissionsTest, EarlierOutputTheUserMayNotWriteStaysAsItWas) {
   for (CipherMode mode : {CipherMode::SumEncrypt, CipherMode::Xor}) {
     EXPECT_TRUE(Transform({dir.Write("in", Bytes{1, 2}), output, dir.Write("key", Bytes{1})}, mode));
     EXPECT_EQ(ReadBytes(output), earlier);
-    EXPECT_EQ(ModeOf(output), 0444u);
+    EXPECT_EQ(ModeOf(output, Links::Followed), 0444u);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in", "in.zlk", "key"}));
   }
 }

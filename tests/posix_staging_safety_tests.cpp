@@ -19,16 +19,13 @@ namespace {
 using testing::Bytes;
 using testing::ChildProcess;
 using testing::Exists;
+using testing::Links;
+using testing::ModeOf;
 using testing::RandomBytes;
 using testing::ReadBytes;
 using testing::TempDir;
 
 constexpr uid_t kOtherUser = 65534;  // nobody
-
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
 
 // Runs something at the start of the run, once staging is done.
 class AtRunStart : public Form1Observer {
@@ -160,7 +157,7 @@ TEST_F(StagingSafetyTest, OwnStagingFolderWithAWiderModeIsNarrowedBeforeUse) {
   ::mkdir(staging.c_str(), 0700);
   ASSERT_EQ(::chmod(staging.c_str(), 0777), 0);
   mode_t duringRun = 0;
-  AtRunStart look([&] { duringRun = ModeOf(staging); });
+  AtRunStart look([&] { duringRun = ModeOf(staging, Links::NotFollowed); });
   EXPECT_EQ(Run(staging, nullptr, &look), kSuccessStatus);
   EXPECT_EQ(duringRun, 0700u);
   EXPECT_FALSE(Exists(staging));
@@ -262,7 +259,7 @@ TEST_F(StagingSafetyTest, AnotherUserInASharedStickyFolderCannotInterfere) {
   EXPECT_EQ(Run(staging), kFailureStatus);
   EXPECT_EQ(Output(), Bytes{});
   EXPECT_EQ(ReadBytes(staging + "/cle"), Bytes{'c'});
-  EXPECT_EQ(ModeOf(staging), 0777u);
+  EXPECT_EQ(ModeOf(staging, Links::NotFollowed), 0777u);
 }
 
 }  // namespace

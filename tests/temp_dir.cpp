@@ -10,6 +10,9 @@
 #ifdef __linux__
 #include <sys/mount.h>
 #endif
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace zelk::testing {
 
@@ -97,5 +100,13 @@ Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
   for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
   return bytes;
 }
+
+#ifndef _WIN32
+mode_t ModeOf(const std::string& path, Links links) {
+  struct stat info {};
+  const int result = links == Links::Followed ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  return result == 0 ? (info.st_mode & 07777) : 0;
+}
+#endif
 
 }  // namespace zelk::testing

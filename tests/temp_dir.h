@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 #include <vector>
 
 // Skips the running test when `possible` is false, in the same words for every test that
@@ -64,5 +67,12 @@ std::string Utf8(const std::filesystem::path& path);
 Bytes ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
 Bytes RandomBytes(std::size_t size, std::uint32_t seed);
+
+#ifndef _WIN32
+// Permission bits (07777) of what path names, 0 when nothing is there: of a link itself,
+// or of what it leads to.
+enum class Links { Followed, NotFollowed };
+mode_t ModeOf(const std::string& path, Links links);
+#endif
 
 }  // namespace zelk::testing
