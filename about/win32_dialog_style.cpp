@@ -319,6 +319,22 @@ void KeepFocusAcrossActivation(WPARAM activation, HWND window, HWND& focus) {
   }
 }
 
+std::optional<LRESULT> HandleFixedWindowMessage(HWND window, UINT message, WPARAM wParam, HWND& focus) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
+      return std::nullopt;
+    case WM_ACTIVATE:
+      KeepFocusAcrossActivation(wParam, window, focus);
+      return 0;
+    case WM_SETFOCUS:
+      if (focus != nullptr) SetFocus(focus);
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 void ClickFocusedButton(HWND window) {
   HWND focus = GetFocus();
   if (focus == nullptr || !IsChild(window, focus)) return;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,10 @@ void DrawBoxLabel(const DRAWITEMSTRUCT& item);
 // Keyboard focus of a window, kept while it is inactive and given back when it is
 // activated again, as dialogs do. Call from WM_ACTIVATE.
 void KeepFocusAcrossActivation(WPARAM activation, HWND window, HWND& focus);
+// What every fixed window does alike: whatever the window manager offers, nothing maximises
+// or resizes it, and it keeps its keyboard focus (focus) across activation. Returns the
+// message's result when it handled the message.
+std::optional<LRESULT> HandleFixedWindowMessage(HWND window, UINT message, WPARAM wParam, HWND& focus);
 // Enter, which IsDialogMessage turns into IDOK: clicks the focused push button, if any.
 // No button is a default button, so Enter does nothing anywhere else.
 void ClickFocusedButton(HWND window);

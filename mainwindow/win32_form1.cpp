@@ -86,6 +86,7 @@ void Form1::Show(int showCommand) {
 }
 
 LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto result = win32::HandleFixedWindowMessage(window_, message, wParam, focus_)) return *result;
   switch (message) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
@@ -109,16 +110,6 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
-    case WM_SYSCOMMAND:
-      // A fixed window: whatever the window manager offers, nothing maximises or resizes it.
-      if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
-      break;
-    case WM_ACTIVATE:
-      win32::KeepFocusAcrossActivation(wParam, window_, focus_);
-      return 0;
-    case WM_SETFOCUS:
-      if (focus_ != nullptr) SetFocus(focus_);
-      return 0;
     case WM_NCDESTROY: {
       HWND window = window_;
       DefWindowProcW(window, message, wParam, lParam);
