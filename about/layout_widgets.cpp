@@ -21,10 +21,10 @@ Qt::WindowFlags FixedWindowFlags(const WindowSpec& window) {
   return flags;
 }
 
-void ApplyWindowSpec(QWidget* window, const WindowSpec& spec) {
-  window->setObjectName(QString::fromLatin1(spec.name));
-  window->setWindowTitle(QString::fromUtf8(spec.title));
-  window->setFixedSize(Twips(spec.clientWidth), Twips(spec.clientHeight));
+void ApplyWindowSpec(QWidget* window, const WindowSpec& table) {
+  window->setObjectName(QString::fromLatin1(table.name));
+  window->setWindowTitle(QString::fromUtf8(table.title));
+  window->setFixedSize(Twips(table.clientWidth), Twips(table.clientHeight));
 }
 
 void PlaceControl(QWidget* widget, const ControlSpec& control) {

@@ -15,7 +15,7 @@ namespace zelk {
 // A fixed-border window with the title-bar buttons the description offers.
 Qt::WindowFlags FixedWindowFlags(const WindowSpec& window);
 // Name, title and the fixed client size.
-void ApplyWindowSpec(QWidget* window, const WindowSpec& spec);
+void ApplyWindowSpec(QWidget* window, const WindowSpec& table);
 
 inline QString TextOf(const ControlSpec& control) { return QString::fromUtf8(control.text); }
 

@@ -14,16 +14,16 @@ std::vector<HWND>& OpenWindows() {
   return windows;
 }
 
-bool TakesFocus(const ControlSpec& spec) {
-  switch (spec.kind) {
+bool TakesFocus(const ControlSpec& table) {
+  switch (table.kind) {
     case ControlKind::PushButton:
     case ControlKind::CheckBox:
     case ControlKind::PictureBox:
-      return spec.tabIndex >= 0;
+      return table.tabIndex >= 0;
     case ControlKind::OptionButton:  // Tab reaches the pair on its selected button only
-      return spec.tabIndex >= 0 && spec.checked;
+      return table.tabIndex >= 0 && table.checked;
     case ControlKind::TextField:
-      return spec.tabIndex >= 0 && spec.enabled && spec.visible;
+      return table.tabIndex >= 0 && table.enabled && table.visible;
     case ControlKind::Label:
     case ControlKind::Frame:
       return false;
@@ -67,9 +67,9 @@ HFONT CreateDialogFont(int dpi) {
   return CreateFontIndirectW(&font);
 }
 
-ControlClass ClassOf(const ControlSpec& spec) {
+ControlClass ClassOf(const ControlSpec& table) {
   constexpr DWORD child = WS_CHILD;
-  switch (spec.kind) {
+  switch (table.kind) {
     case ControlKind::Label:
       return {L"Static", child | SS_OWNERDRAW | SS_NOPREFIX, 0};  // drawn by DrawBoxLabel
     case ControlKind::Frame:
@@ -88,21 +88,21 @@ ControlClass ClassOf(const ControlSpec& spec) {
   return {L"Static", child, 0};
 }
 
-std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& spec, HFONT font, int dpi) {
+std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& table, HFONT font, int dpi) {
   std::vector<BuiltControl> built;
-  for (std::size_t i = 0; i < spec.controls.size(); ++i)
-    built.push_back({&spec.controls[i], nullptr, kFirstControlId + static_cast<int>(i)});
+  for (std::size_t i = 0; i < table.controls.size(); ++i)
+    built.push_back({&table.controls[i], nullptr, kFirstControlId + static_cast<int>(i)});
 
   // Creation order is the order IsDialogMessage walks with Tab, and groups run in it.
   std::vector<BuiltControl*> order;
   for (BuiltControl& control : built) order.push_back(&control);
   std::stable_sort(order.begin(), order.end(),
-                   [](const BuiltControl* a, const BuiltControl* b) { return a->spec->tabIndex < b->spec->tabIndex; });
+                   [](const BuiltControl* a, const BuiltControl* b) { return a->row->tabIndex < b->row->tabIndex; });
 
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
   const ControlSpec* previous = nullptr;
   for (BuiltControl* control : order) {
-    const ControlSpec& c = *control->spec;
+    const ControlSpec& c = *control->row;
     ControlClass cls = ClassOf(c);
     DWORD style = cls.style;
     if (c.visible) style |= WS_VISIBLE;
@@ -133,7 +133,7 @@ std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& spec, HFO
 
 HWND ControlNamed(const std::vector<BuiltControl>& controls, std::string_view name) {
   for (const BuiltControl& control : controls)
-    if (name == control.spec->name) return control.window;
+    if (name == control.row->name) return control.window;
   return nullptr;
 }
 
@@ -149,7 +149,7 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-std::vector<BuiltControl> CreateFixedWindow(const FixedWindowKind& kind, const WindowSpec& spec, HFONT font,
+std::vector<BuiltControl> CreateFixedWindow(const FixedWindowKind& kind, const WindowSpec& table, HFONT font,
                                             int dpi, void* object) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kind.iconId));
@@ -166,12 +166,12 @@ std::vector<BuiltControl> CreateFixedWindow(const FixedWindowKind& kind, const W
     windowClass.lpszClassName = kind.className;
     RegisterClassExW(&windowClass);
   }
-  const SIZE size = WindowSizeFor(TwipsToPixels(spec.clientWidth, dpi), TwipsToPixels(spec.clientHeight, dpi),
+  const SIZE size = WindowSizeFor(TwipsToPixels(table.clientWidth, dpi), TwipsToPixels(table.clientHeight, dpi),
                                   kind.style, kind.exStyle);
-  HWND window = CreateWindowExW(kind.exStyle, kind.className, Widen(spec.title).c_str(), kind.style, CW_USEDEFAULT,
+  HWND window = CreateWindowExW(kind.exStyle, kind.className, Widen(table.title).c_str(), kind.style, CW_USEDEFAULT,
                                 CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, object);
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  return BuildControls(window, spec, font, dpi);
+  return BuildControls(window, table, font, dpi);
 }
 
 namespace {

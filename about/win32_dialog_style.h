@@ -26,7 +26,7 @@ HFONT CreateDialogFont(int dpi);
 
 // One control of a window, built from its line of the window's table.
 struct BuiltControl {
-  const ControlSpec* spec;
+  const ControlSpec* row;
   HWND window;
   int id;  // command identifier, never IDOK or IDCANCEL
 };
@@ -37,7 +37,7 @@ struct ControlClass {
   DWORD style;
   DWORD exStyle;
 };
-ControlClass ClassOf(const ControlSpec& spec);
+ControlClass ClassOf(const ControlSpec& table);
 
 // Creates every control of the table in window, placed from twips at dpi, with font.
 // They are made in ascending tab index, which is the order Tab walks them in; a control
@@ -45,7 +45,7 @@ ControlClass ClassOf(const ControlSpec& spec);
 // shares its group. A control inside a frame is placed from the frame's corner but is a
 // child of the window, as Win32 group boxes hold nothing. The result keeps the table's
 // order.
-std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& spec, HFONT font, int dpi);
+std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& table, HFONT font, int dpi);
 HWND ControlNamed(const std::vector<BuiltControl>& controls, std::string_view name);
 const BuiltControl* ControlWithId(const std::vector<BuiltControl>& controls, int id);
 
@@ -64,7 +64,7 @@ struct FixedWindowKind {
 // Registers the kind's class (once), creates its window at the table's client size for
 // object, which learns its window at WM_NCCREATE (see WindowProcedure), sets its icon
 // and builds its controls with font at dpi, which it returns.
-std::vector<BuiltControl> CreateFixedWindow(const FixedWindowKind& kind, const WindowSpec& spec, HFONT font,
+std::vector<BuiltControl> CreateFixedWindow(const FixedWindowKind& kind, const WindowSpec& table, HFONT font,
                                             int dpi, void* object);
 
 // The window procedure of a window created for an object of class Window: the object comes

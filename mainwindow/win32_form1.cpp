@@ -93,7 +93,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (id == IDOK) {  // Enter: the focused button, there is no default one
         win32::ClickFocusedButton(window_);
       } else if (HIWORD(wParam) == BN_CLICKED) {
-        if (const win32::BuiltControl* control = win32::ControlWithId(controls_, id)) Click(*control->spec);
+        if (const win32::BuiltControl* control = win32::ControlWithId(controls_, id)) Click(*control->row);
       }
       return 0;  // IDCANCEL, Escape, does nothing
     }
@@ -101,7 +101,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       const win32::BuiltControl* control = win32::ControlWithId(controls_, static_cast<int>(item.CtlID));
       if (control == nullptr) break;
-      if (control->spec->kind == ControlKind::PictureBox) DrawBanner(item); else win32::DrawBoxLabel(item);
+      if (control->row->kind == ControlKind::PictureBox) DrawBanner(item); else win32::DrawBoxLabel(item);
       return TRUE;
     }
     case WM_SETCURSOR:

@@ -240,7 +240,7 @@ std::vector<std::string> TabWalk(const Window& window, int presses) {
   for (int i = 0; i < presses; ++i) {
     Key(VK_TAB);
     std::string name = "?";
-    for (const ControlSpec& c : window.Spec().controls)
+    for (const ControlSpec& c : window.Table().controls)
       if (window.Control(c.name) == GetFocus()) name = c.name;
     seen.push_back(name);
   }
@@ -281,13 +281,13 @@ struct Form1View {
   const Form1& form;
   HWND Window() const { return form.Window(); }
   HWND Control(const char* name) const { return form.Control(name); }
-  const WindowSpec& Spec() const { return Form1Layout(); }
+  const WindowSpec& Table() const { return Form1Layout(); }
 };
 struct Form2View {
   const Form2& form;
   HWND Window() const { return form.Window(); }
   HWND Control(const char* name) const { return form.Control(name); }
-  const WindowSpec& Spec() const { return Form2Layout(); }
+  const WindowSpec& Table() const { return Form2Layout(); }
 };
 
 TEST(Win32Program, ItsManifestGivesCommonControls6AndDpiAwareness) {
@@ -758,10 +758,10 @@ void ExpectMarkAndCaptionInside(HWND control) {
 TEST_F(Win32Windows, EveryWordOfEveryTextIsVisible) {
   Click("Command6");
   const Form2& about = *Form2::Current();
-  for (const WindowSpec* spec : {&Form1Layout(), &Form2Layout()}) {
-    for (const ControlSpec& c : spec->controls) {
+  for (const WindowSpec* table : {&Form1Layout(), &Form2Layout()}) {
+    for (const ControlSpec& c : table->controls) {
       SCOPED_TRACE(c.name);
-      HWND control = spec == &Form1Layout() ? form1_->Control(c.name) : about.Control(c.name);
+      HWND control = table == &Form1Layout() ? form1_->Control(c.name) : about.Control(c.name);
       switch (c.kind) {
         case ControlKind::Label: ExpectEveryWordInside(control, win32::Widen(c.text)); break;
         case ControlKind::PushButton:
