@@ -62,7 +62,6 @@ Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> s
   setWindowIcon(MainWindowIcon(devicePixelRatioF()));
   setFont(DialogFont());
   BuildControls();
-  ShareStartState();
   SetTabOrder();
   Connect();
   logic_.SetObserver(this);
@@ -141,17 +140,6 @@ void Form1::BuildControl(const ControlSpec& control) {
       return;
     }
   }
-}
-
-// The window's state record starts as the window shows it, so that the commands read
-// what the user sees.
-void Form1::ShareStartState() {
-  MainWindowState& state = logic_.State();
-  state.Text4 = QFile::encodeName(Text4->text()).toStdString();
-  state.Option1 = Option1->isChecked();
-  state.Option2 = Option2->isChecked();
-  state.Check1 = Check1->isChecked() ? 1 : 0;
-  state.Label5 = Label5->text().toStdString();
 }
 
 // Focus follows the tab indexes and starts on the first control.

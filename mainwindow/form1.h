@@ -64,7 +64,6 @@ class Form1 : public QWidget, private Form1Observer {
 
   void BuildControls();
   void BuildControl(const ControlSpec& control);
-  void ShareStartState();
   void SetTabOrder();
   void Connect();
   void ShowPathFields();

@@ -2,13 +2,34 @@
 
 #include <exception>
 
+#include "form1_layout.h"
 #include "key_stream.h"
 #include "transform.h"
 
 namespace zelk {
 
+namespace {
+
+// The record as the window shows it at start: its fields, options, check box and status line.
+MainWindowState StartState() {
+  const WindowSpec& form1 = Form1Layout();
+  MainWindowState state;
+  state.Text1 = form1.Control("Text1").text;
+  state.Text2 = form1.Control("Text2").text;
+  state.Text3 = form1.Control("Text3").text;
+  state.Text4 = form1.Control("Text4").text;
+  state.Option1 = form1.Control("Option1").checked;
+  state.Option2 = form1.Control("Option2").checked;
+  state.Check1 = form1.Control("Check1").checked ? 1 : 0;
+  state.Label5 = form1.Control("Label5").text;
+  return state;
+}
+
+}  // namespace
+
 Form1Logic::Form1Logic(std::optional<std::string> stagingFolder, FileSystem* fileSystem)
-    : stagingFolder_(std::move(stagingFolder)),
+    : state_(StartState()),
+      stagingFolder_(std::move(stagingFolder)),
       fileSystem_(fileSystem != nullptr ? *fileSystem : defaultFileSystem_) {}
 
 void Form1Logic::Command1_Click() {

@@ -13,16 +13,17 @@ inline constexpr const char* kOutputSuffix = ".zlk";
 inline constexpr const char* kStagingFolderName = "TEMPZelk";
 
 // The values of the main window's controls that the commands and runs share.
-// Text fields hold UTF-8; paths are used as they stand.
+// Text fields hold UTF-8; paths are used as they stand. Form1Logic starts the record
+// from the window's description, so every toolkit's window and the record agree.
 struct MainWindowState {
   std::string Text1;           // file to encrypt or decrypt
   std::string Text2;           // output file: Text1 followed by ".zlk"
   std::string Text3;           // key file the user chose
-  std::string Text4 = "Text4"; // hidden: key file the run actually reads
+  std::string Text4;           // hidden: key file the run actually reads
   bool Option1 = false;        // "Somme octet par octet"
-  bool Option2 = true;         // "Xor bit à bit (un peu plus rapide)"
+  bool Option2 = false;        // "Xor bit à bit (un peu plus rapide)"
   int Check1 = 0;              // key staging: 0 unchecked, 1 checked
-  std::string Label5 = kWaitingStatus;
+  std::string Label5;          // the status line
   PointerCode pointer = PointerCode::Default;
 };
 
