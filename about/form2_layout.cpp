@@ -1,4 +1,4 @@
-#include "form2_layout.h"
+#include "about/form2_layout.h"
 
 namespace zelk {
 namespace {

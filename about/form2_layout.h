@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_layout.h"
+#include "windowkit/window_layout.h"
 
 namespace zelk {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_platform.h"
-#include "file_access.h"
-#include "form1_logic.h"
+#include "bench/bench_platform.h"
+#include "engine/file_access.h"
+#include "mainwindow/form1_logic.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cipher_mode.h"
+#include "engine/cipher_mode.h"
 
 namespace zelk {
 namespace {

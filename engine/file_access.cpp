@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "file_access.h"
+#include "engine/file_access.h"
 
 namespace zelk {
 

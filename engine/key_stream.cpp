@@ -1,6 +1,6 @@
-#include "key_stream.h"
+#include "engine/key_stream.h"
 
-#include "file_access.h"
+#include "engine/file_access.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "transform.h"
+#include "engine/transform.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "key_stream.h"
-#include "file_access.h"
+#include "engine/key_stream.h"
+#include "engine/file_access.h"
 
 namespace zelk {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "cipher_mode.h"
+#include "engine/cipher_mode.h"
 
 namespace zelk {
 

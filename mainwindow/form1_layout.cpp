@@ -1,4 +1,4 @@
-#include "form1_layout.h"
+#include "mainwindow/form1_layout.h"
 
 namespace zelk {
 namespace {

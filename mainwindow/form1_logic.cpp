@@ -1,10 +1,10 @@
-#include "form1_logic.h"
+#include "mainwindow/form1_logic.h"
 
 #include <exception>
 
-#include "form1_layout.h"
-#include "key_stream.h"
-#include "transform.h"
+#include "mainwindow/form1_layout.h"
+#include "engine/key_stream.h"
+#include "engine/transform.h"
 
 namespace zelk {
 

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "cipher_mode.h"
-#include "common_dialog.h"
-#include "file_system.h"
-#include "main_window_state.h"
-#include "staging_location.h"
+#include "engine/cipher_mode.h"
+#include "mainwindow/common_dialog.h"
+#include "mainwindow/staging/file_system.h"
+#include "mainwindow/main_window_state.h"
+#include "mainwindow/staging/staging_location.h"
 
 namespace zelk {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "cipher_mode.h"
-#include "temp_dir.h"
+#include "engine/cipher_mode.h"
+#include "tests/temp_dir.h"
 
 namespace zelk {
 namespace {

@@ -7,10 +7,10 @@
 #include <unistd.h>
 #endif
 
-#include "cipher_mode.h"
-#include "key_stream.h"
-#include "temp_dir.h"
-#include "transform.h"
+#include "engine/cipher_mode.h"
+#include "engine/key_stream.h"
+#include "tests/temp_dir.h"
+#include "engine/transform.h"
 
 namespace zelk {
 namespace {

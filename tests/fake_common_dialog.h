@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "common_dialog.h"
+#include "mainwindow/common_dialog.h"
 
 namespace zelk::testing {
 

@@ -10,15 +10,16 @@
 #include <QTest>
 #include <memory>
 
-#include "dialog_style.h"
-#include "form1.h"
-#include "form2.h"
-#include "main_window_state.h"
-#include "startup.h"
-#include "temp_dir.h"
-#include "wrapping_check_box.h"
+#include "windowkit/qt/dialog_font.h"
+#include "mainwindow/qt/form1.h"
+#include "about/qt/form2.h"
+#include "mainwindow/main_window_state.h"
+#include "app/qt/startup.h"
+#include "tests/temp_dir.h"
+#include "windowkit/qt/wrapping_check_box.h"
 
 using namespace zelk;
+using namespace zelk::qt;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #endif
 #include <vector>
 
-#include "fake_common_dialog.h"
-#include "form1_logic.h"
-#include "temp_dir.h"
+#include "tests/fake_common_dialog.h"
+#include "mainwindow/form1_logic.h"
+#include "tests/temp_dir.h"
 
 namespace zelk {
 namespace {

@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "dialog_style.h"
-#include "drawn_text.h"
-#include "fake_common_dialog.h"
-#include "form1.h"
-#include "form2.h"
-#include "qt_common_dialog.h"
-#include "wrapping_check_box.h"
+#include "windowkit/qt/dialog_font.h"
+#include "tests/drawn_text.h"
+#include "tests/fake_common_dialog.h"
+#include "mainwindow/qt/form1.h"
+#include "about/qt/form2.h"
+#include "mainwindow/qt/common_dialog.h"
+#include "windowkit/qt/wrapping_check_box.h"
 
-namespace zelk {
+namespace zelk::qt {
 
 using testing::DrawnText;
 using testing::FakeCommonDialog;
@@ -397,7 +397,7 @@ class Form1Test : public QObject {
   }
 };
 
-}  // namespace zelk
+}  // namespace zelk::qt
 
-QTEST_MAIN(zelk::Form1Test)
+QTEST_MAIN(zelk::qt::Form1Test)
 #include "form1_tests.moc"

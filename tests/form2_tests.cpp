@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "dialog_style.h"
-#include "drawn_text.h"
-#include "form2.h"
+#include "windowkit/qt/dialog_font.h"
+#include "tests/drawn_text.h"
+#include "about/qt/form2.h"
 
-namespace zelk {
+namespace zelk::qt {
 
 class Form2Test : public QObject {
   Q_OBJECT
@@ -145,7 +145,7 @@ class Form2Test : public QObject {
   }
 };
 
-}  // namespace zelk
+}  // namespace zelk::qt
 
-QTEST_MAIN(zelk::Form2Test)
+QTEST_MAIN(zelk::qt::Form2Test)
 #include "form2_tests.moc"

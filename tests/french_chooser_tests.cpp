@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "startup.h"
+#include "app/qt/startup.h"
 
 class FrenchChooserTests : public QObject {
   Q_OBJECT

@@ -18,11 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "file_access.h"
-#include "form1_logic.h"
-#include "posix_child.h"
-#include "temp_dir.h"
-#include "transform.h"
+#include "engine/file_access.h"
+#include "mainwindow/form1_logic.h"
+#include "tests/posix_child.h"
+#include "tests/temp_dir.h"
+#include "engine/transform.h"
 
 // The file layer's calls that decide durability, recorded on their way to the kernel.
 // These definitions stand in for the C library's within this test program.

@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "form1_logic.h"
-#include "posix_child.h"
-#include "temp_dir.h"
+#include "mainwindow/form1_logic.h"
+#include "tests/posix_child.h"
+#include "tests/temp_dir.h"
 
 namespace zelk {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "file_access.h"
-#include "file_system.h"
-#include "form1_logic.h"
-#include "staging_location.h"
-#include "temp_dir.h"
-#include "transform.h"
-#include "win32_path.h"
+#include "engine/file_access.h"
+#include "mainwindow/staging/file_system.h"
+#include "mainwindow/form1_logic.h"
+#include "mainwindow/staging/staging_location.h"
+#include "tests/temp_dir.h"
+#include "engine/transform.h"
+#include "engine/win32/path.h"
 
 namespace zelk {
 namespace {

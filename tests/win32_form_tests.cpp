@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "fake_common_dialog.h"
-#include "form1_layout.h"
-#include "form2_layout.h"
-#include "win32_dialog_style.h"
-#include "win32_form1.h"
-#include "win32_form2.h"
-#include "zelk_resource_ids.h"
+#include "tests/fake_common_dialog.h"
+#include "mainwindow/form1_layout.h"
+#include "about/form2_layout.h"
+#include "windowkit/win32/controls.h"
+#include "mainwindow/win32/form1.h"
+#include "about/win32/form2.h"
+#include "resources/zelk_resource_ids.h"
 
-namespace zelk {
+namespace zelk::win32 {
 namespace {
 
 using testing::FakeCommonDialog;
@@ -777,12 +777,12 @@ TEST_F(Win32Windows, EveryWordOfEveryTextIsVisible) {
 }
 
 }  // namespace
-}  // namespace zelk
+}  // namespace zelk::win32
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--dpi=", 6) == 0) zelk::expectedDpi = std::atoi(argv[i] + 6);
+    if (std::strncmp(argv[i], "--dpi=", 6) == 0) zelk::win32::expectedDpi = std::atoi(argv[i] + 6);
   OleInitialize(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);

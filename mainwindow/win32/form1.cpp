@@ -1,0 +1,206 @@
+#include "mainwindow/win32/form1.h"
+
+#include <objidl.h>
+#include <olectl.h>
+
+#include <cstring>
+
+#include "mainwindow/form1_layout.h"
+#include "mainwindow/win32/common_dialog.h"
+#include "about/win32/form2.h"
+#include "resources/zelk_resource_ids.h"
+
+namespace zelk::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"ZelkForm1";
+// A thin fixed frame: window menu, minimise and close; the maximise button is shown
+// disabled, and nothing resizes the window.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+
+// Decodes a GIF kept as RCDATA in the program file.
+HBITMAP LoadGif(HINSTANCE instance, int id) {
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  if (found == nullptr) return nullptr;
+  const DWORD size = SizeofResource(instance, found);
+  const void* bytes = LockResource(LoadResource(instance, found));
+  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (bytes == nullptr || copy == nullptr) return nullptr;
+  std::memcpy(GlobalLock(copy), bytes, size);
+  GlobalUnlock(copy);
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+    GlobalFree(copy);
+    return nullptr;
+  }
+  HBITMAP bitmap = nullptr;
+  IPicture* picture = nullptr;
+  if (SUCCEEDED(OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                               reinterpret_cast<void**>(&picture)))) {
+    OLE_HANDLE handle = 0;
+    // The picture owns its bitmap; keep a copy of our own.
+    if (SUCCEEDED(picture->get_Handle(&handle)))
+      bitmap = static_cast<HBITMAP>(CopyImage(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)),
+                                              IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    picture->Release();
+  }
+  stream->Release();
+  return bitmap;
+}
+
+bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void SetTabStop(HWND control, bool tabStop) {
+  LONG style = GetWindowLongW(control, GWL_STYLE);
+  SetWindowLongW(control, GWL_STYLE, tabStop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+}
+
+}  // namespace
+
+Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> stagingFolder)
+    : logic_(std::move(stagingFolder)), CommonDialog1_(std::move(chooser)) {
+  dpi_ = win32::ScreenDpi();
+  font_ = win32::CreateDialogFont(dpi_);
+  banner_ = LoadGif(GetModuleHandleW(nullptr), ZELK_BANNER_GIF);
+  const win32::FixedWindowKind kind{kClassName, &win32::WindowProcedure<Form1>, kStyle, kExStyle, ZELK_ICON_MAIN};
+  controls_ = win32::CreateFixedWindow(kind, Form1Layout(), font_, dpi_, this);
+  focus_ = Control("Command1");
+  if (!CommonDialog1_) CommonDialog1_ = std::make_unique<Win32CommonDialog>(window_);
+  logic_.SetObserver(this);
+  win32::WindowOpened(window_);
+}
+
+Form1::~Form1() {
+  logic_.SetObserver(nullptr);
+  if (window_ != nullptr) DestroyWindow(window_);
+  DeleteObject(font_);
+  if (banner_ != nullptr) DeleteObject(banner_);
+}
+
+void Form1::Show(int showCommand) {
+  ShowWindow(window_, showCommand);
+  UpdateWindow(window_);
+  SetForegroundWindow(window_);
+  SetFocus(focus_);
+}
+
+LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto result = win32::HandleFixedWindowMessage(window_, message, wParam, focus_)) return *result;
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDOK) {  // Enter: the focused button, there is no default one
+        win32::ClickFocusedButton(window_);
+      } else if (HIWORD(wParam) == BN_CLICKED) {
+        if (const win32::BuiltControl* control = win32::ControlWithId(controls_, id)) Click(*control->row);
+      }
+      return 0;  // IDCANCEL, Escape, does nothing
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      const win32::BuiltControl* control = win32::ControlWithId(controls_, static_cast<int>(item.CtlID));
+      if (control == nullptr) break;
+      if (control->row->kind == ControlKind::PictureBox) DrawBanner(item); else win32::DrawBoxLabel(item);
+      return TRUE;
+    }
+    case WM_SETCURSOR:
+      if (busy_) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_NCDESTROY: {
+      HWND window = window_;
+      DefWindowProcW(window, message, wParam, lParam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      controls_.clear();
+      win32::WindowClosed(window);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Form1::Click(const ControlSpec& control) {
+  const std::string_view name = control.name;
+  if (name == "Command1") {
+    logic_.Command1_Click();
+    ShowHiddenKeyPath();
+  } else if (name == "Command5") {
+    logic_.Command5_Click();
+    ShowHiddenKeyPath();
+  } else if (name == "Command2") {
+    logic_.Command2_Click(*CommonDialog1_);
+    ShowPathFields();
+  } else if (name == "Command3") {
+    logic_.Command3_Click(*CommonDialog1_);
+    ShowPathFields();
+  } else if (name == "Command4") {
+    PostQuitMessage(0);  // "Quitter": the program ends, the About window with it
+  } else if (name == "Command6") {
+    Form2::Show();
+  } else if (name == "Option1" || name == "Option2") {
+    ReadOptions();
+  } else if (name == "Check1") {
+    logic_.State().Check1 = IsChecked(Control("Check1")) ? 1 : 0;
+  }
+}
+
+void Form1::ReadOptions() {
+  HWND option1 = Control("Option1");
+  HWND option2 = Control("Option2");
+  MainWindowState& state = logic_.State();
+  state.Option1 = IsChecked(option1);
+  state.Option2 = IsChecked(option2);
+  // Tab reaches the pair on its selected button.
+  SetTabStop(option1, state.Option1);
+  SetTabStop(option2, state.Option2);
+}
+
+void Form1::ShowPathFields() {
+  const MainWindowState& state = logic_.State();
+  SetWindowTextW(Control("Text1"), win32::Widen(state.Text1).c_str());
+  SetWindowTextW(Control("Text2"), win32::Widen(state.Text2).c_str());
+  SetWindowTextW(Control("Text3"), win32::Widen(state.Text3).c_str());
+}
+
+void Form1::ShowHiddenKeyPath() { SetWindowTextW(Control("Text4"), win32::Widen(logic_.State().Text4).c_str()); }
+
+void Form1::PointerChanged(PointerCode pointer) {
+  busy_ = pointer == PointerCode::Hourglass;
+  // No message is handled during a run, so the pointer set here stays until its end.
+  SetCursor(LoadCursorW(nullptr, busy_ ? IDC_WAIT : IDC_ARROW));
+}
+
+void Form1::StatusChanged(const std::string& status) {
+  SetWindowTextW(Control("Label5"), win32::Widen(status).c_str());
+}
+
+void Form1::DrawBanner(const DRAWITEMSTRUCT& item) const {
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  if (banner_ == nullptr) return;
+  BITMAP image{};
+  GetObjectW(banner_, sizeof image, &image);
+  HDC source = CreateCompatibleDC(item.hDC);
+  HGDIOBJ old = SelectObject(source, banner_);
+  // At the top-left corner, at its own size on a 96-dpi screen and grown with the
+  // screen's density elsewhere, as the whole window is.
+  const int width = MulDiv(image.bmWidth, dpi_, USER_DEFAULT_SCREEN_DPI);
+  const int height = MulDiv(image.bmHeight, dpi_, USER_DEFAULT_SCREEN_DPI);
+  if (width == image.bmWidth) {
+    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, source, 0, 0, SRCCOPY);
+  } else {
+    SetStretchBltMode(item.hDC, HALFTONE);
+    SetBrushOrgEx(item.hDC, 0, 0, nullptr);
+    StretchBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, source, 0, 0, image.bmWidth,
+               image.bmHeight, SRCCOPY);
+  }
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+}  // namespace zelk::win32

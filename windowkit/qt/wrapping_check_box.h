@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCheckBox>
+
+class QLabel;
+
+namespace zelk::qt {
+
+// A check box whose caption wraps within the box, as QCheckBox's own text never does.
+// A click anywhere in the box, caption included, toggles it.
+class WrappingCheckBox : public QCheckBox {
+  Q_OBJECT
+
+ public:
+  WrappingCheckBox(const QString& caption, QWidget* parent);
+  QLabel* Caption() const { return caption_; }
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QLabel* caption_;
+};
+
+}  // namespace zelk::qt
