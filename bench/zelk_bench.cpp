@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_platform.h"
-#include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
 
 namespace {

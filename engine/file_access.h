@@ -7,8 +7,8 @@
 
 namespace zelk {
 
-// The engine's whole access to files, one implementation per platform
-// (posix_file_access.cpp, win32_file_access.cpp). Paths are UTF-8.
+// The engine's whole access to files, one implementation per platform (engine/posix/,
+// engine/win32/). Paths are UTF-8.
 
 #ifdef _WIN32
 using NativeHandle = void*;  // a HANDLE
@@ -89,9 +89,5 @@ std::error_code CopyUpTo(InputFile& from, NativeHandle to, std::uint64_t maxByte
 
 // Follows links; fails when nothing is at path.
 std::error_code IdentityOf(const std::string& path, FileIdentity& identity);
-
-// Makes an interruption of the program (Ctrl+C, logout, a polite kill) first remove the
-// unfinished output and staged key copy, then end the program. Call once at start-up.
-void InstallInterruptCleanup();
 
 }  // namespace zelk

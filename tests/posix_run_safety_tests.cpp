@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_child.h"
 #include "tests/temp_dir.h"

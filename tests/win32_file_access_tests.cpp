@@ -12,6 +12,7 @@
 #include "tests/temp_dir.h"
 #include "engine/transform.h"
 #include "engine/win32/path.h"
+#include "engine/win32/utf16.h"
 
 namespace zelk {
 namespace {

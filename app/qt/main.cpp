@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <csignal>
 
-#include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
 #include "mainwindow/qt/form1.h"
 #include "resources/qt/images.h"
 #include "app/qt/startup.h"

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "engine/win32/path.h"
+#include "engine/win32/utf16.h"
 
 namespace zelk::bench {
 

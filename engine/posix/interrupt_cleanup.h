@@ -1,7 +1,6 @@
 #pragma once
 
 // POSIX only: the entries that InstallInterruptCleanup's signal handler removes.
-// Implemented in posix_file_access.cpp.
 
 namespace zelk::posix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Windows only: UTF-8 inside, UTF-16 at the system calls.
+// Windows only: a UTF-8 path as the wide file API takes it, and its errors.
 
 #include <optional>
 #include <string>
@@ -8,10 +8,6 @@
 #include <system_error>
 
 namespace zelk {
-
-// None when text is not valid UTF-8 (or not valid UTF-16 the other way).
-std::optional<std::wstring> WideFromUtf8(std::string_view text);
-std::optional<std::string> Utf8FromWide(std::wstring_view text);
 
 // The form of a UTF-8 path to give the wide file API: absolute, with "." and ".."
 // resolved, and with the \\?\ prefix so that paths beyond 260 characters work.

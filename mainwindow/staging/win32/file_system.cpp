@@ -10,6 +10,7 @@
 #include "engine/file_access.h"
 #include "engine/win32/interrupt_cleanup.h"
 #include "engine/win32/path.h"
+#include "engine/win32/utf16.h"
 
 namespace zelk {
 namespace {

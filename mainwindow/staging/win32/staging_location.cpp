@@ -4,6 +4,7 @@
 
 #include "mainwindow/main_window_state.h"
 #include "engine/win32/path.h"
+#include "engine/win32/utf16.h"
 
 namespace zelk {
 

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zelk {
+
+// Makes an interruption of the program (Ctrl+C, logout, a polite kill) first remove the
+// unfinished output and staged key copy, then end the program. Call once at start-up.
+// What it removes, each platform's file layer registers through its own header
+// (engine/posix/interrupt_cleanup.h, engine/win32/interrupt_cleanup.h).
+void InstallInterruptCleanup();
+
+}  // namespace zelk

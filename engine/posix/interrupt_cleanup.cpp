@@ -1,0 +1,79 @@
+#include "engine/interrupt_cleanup.h"
+#include "engine/posix/interrupt_cleanup.h"
+
+#include <atomic>
+#include <climits>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zelk {
+
+// What an interruption removes. Written only by the one thread, read by the signal handler:
+// an entry is filled in before it is armed and disarmed before it is reused.
+namespace posix {
+namespace {
+
+struct Removal {
+  volatile std::sig_atomic_t armed = 0;
+  int folderFd = -1;
+  int flags = 0;
+  char name[NAME_MAX + 1] = {};
+};
+Removal removals[8];
+
+}  // namespace
+
+int RemoveOnInterrupt(int folderFd, const char* name, bool isFolder) {
+  if (std::strlen(name) > NAME_MAX) return -1;
+  for (int token = 0; token < static_cast<int>(std::size(removals)); ++token) {
+    Removal& removal = removals[token];
+    if (removal.armed) continue;
+    removal.folderFd = folderFd;
+    removal.flags = isFolder ? AT_REMOVEDIR : 0;
+    std::strcpy(removal.name, name);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    removal.armed = 1;
+    return token;
+  }
+  return -1;
+}
+
+void Forget(int token) {
+  if (token >= 0 && token < static_cast<int>(std::size(removals))) removals[token].armed = 0;
+}
+
+}  // namespace posix
+
+namespace {
+
+// Only async-signal-safe calls here. Newest first: a staged copy goes before its folder.
+void RemoveUnfinishedFiles(int signal) {
+  int saved = errno;
+  for (int token = static_cast<int>(std::size(posix::removals)) - 1; token >= 0; --token) {
+    posix::Removal& removal = posix::removals[token];
+    if (removal.armed) ::unlinkat(removal.folderFd, removal.name, removal.flags);
+  }
+  errno = saved;
+  // The handler was reset to the default, so this ends the program once the handler returns.
+  ::raise(signal);
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    // A signal the program was started to ignore (nohup) stays ignored.
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveUnfinishedFiles;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace zelk

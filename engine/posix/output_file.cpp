@@ -1,0 +1,175 @@
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/file_access.h"
+#include "engine/posix/descriptor.h"
+#include "engine/posix/interrupt_cleanup.h"
+
+namespace zelk {
+
+using posix::CloseDescriptor;
+using posix::LastError;
+
+namespace {
+
+// A hidden name beside the output, for a file on its way into place.
+std::string RandomName(const std::string& outputName) {
+  static std::mt19937_64 random{std::random_device{}()};
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "%012llx.part",
+                static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+  // Long names are cut so that the temporary name still fits the file system's limit.
+  std::string name(".");
+  name.append(outputName, 0, 200).append(".").append(suffix);
+  return name;
+}
+
+mode_t CurrentUmask() {
+  // The program has one thread, so nothing can create a file between the two calls.
+  mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
+// Whether the user may write the file by the usual rules; root only where some write bit is
+// set, so that a read-only output stays so for everyone.
+bool MayWrite(int folderFd, const char* name, const struct stat& info) {
+  if (::geteuid() == 0) return (info.st_mode & 0222) != 0;
+  return ::faccessat(folderFd, name, W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+// The output is built in a file with no name in the output's folder (O_TMPFILE), so nothing
+// is left after a kill or a power cut, and linked into place by Commit. Where the file
+// system refuses unnamed files, a hidden named one beside the output serves instead.
+// Every step is relative to the folder, so only the output's own name has to fit.
+struct OutputFile::State {
+  int folderFd = -1;
+  int fd = -1;
+  std::string outputName;
+  std::string temporaryName;  // empty while the file has no name
+  int cleanupToken = -1;
+  mode_t finalMode = 0600;
+
+  void Abandon() {
+    posix::Forget(cleanupToken);
+    cleanupToken = -1;
+    CloseDescriptor(fd);
+    if (!temporaryName.empty()) ::unlinkat(folderFd, temporaryName.c_str(), 0);
+    temporaryName.clear();
+  }
+};
+
+OutputFile::OutputFile() : state_(new State) {}
+
+OutputFile::~OutputFile() {
+  state_->Abandon();
+  CloseDescriptor(state_->folderFd);
+  delete state_;
+}
+
+std::error_code OutputFile::Create(const std::string& outputPath, const InputFile& permissionsFrom) {
+  State& s = *state_;
+  std::filesystem::path target(outputPath);
+  s.outputName = target.filename().string();
+  if (s.outputName.empty() || s.outputName == "." || s.outputName == "..")
+    return std::make_error_code(std::errc::invalid_argument);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  s.folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (s.folderFd < 0) return LastError();
+
+  // As cp gives a new file: the input's permission bits within the umask; and never wider
+  // than an earlier output, which a re-run must not open up.
+  struct stat input {};
+  if (::fstat(permissionsFrom.Native(), &input) != 0) return LastError();
+  s.finalMode = input.st_mode & 0777 & ~CurrentUmask();
+  struct stat earlier {};
+  if (::fstatat(s.folderFd, s.outputName.c_str(), &earlier, 0) == 0) {
+    if (!MayWrite(s.folderFd, s.outputName.c_str(), earlier)) return std::make_error_code(std::errc::permission_denied);
+    if (S_ISREG(earlier.st_mode)) s.finalMode &= earlier.st_mode & 0777;
+  }
+
+  // Readable by the user alone while it fills.
+  s.fd = ::openat(s.folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (s.fd >= 0) return {};
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    std::string candidate = RandomName(s.outputName);
+    s.fd = ::openat(s.folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (s.fd >= 0) {
+      s.temporaryName = candidate;
+      s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
+      return {};
+    }
+    if (errno != EEXIST) return LastError();
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code OutputFile::WriteAll(const std::uint8_t* buffer, std::size_t size) {
+  return zelk::WriteAll(state_->fd, buffer, size);
+}
+
+namespace {
+
+// Gives the unnamed file fd the name `name` in the folder; fails when the name is taken.
+int LinkUnnamed(int fd, int folderFd, const std::string& name) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, self, folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return -1;
+  // Without /proc: allowed to root, and to all since Linux 6.10.
+  return ::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH);
+}
+
+}  // namespace
+
+std::error_code OutputFile::Commit() {
+  State& s = *state_;
+  // The bytes, their size and their permissions reach the disk before the name does.
+  if (::fchmod(s.fd, s.finalMode) != 0) return LastError();
+  if (::fsync(s.fd) != 0) return LastError();
+  // A file system that reports write errors only at close does so here, before the name moves.
+  int probe = ::dup(s.fd);
+  if (probe < 0) return LastError();
+  if (auto error = CloseDescriptor(probe)) return error;
+
+  if (s.temporaryName.empty()) {
+    // A new output takes its name at once; over an earlier one, a hidden name first, then a
+    // rename, which replaces the earlier output in one step.
+    if (LinkUnnamed(s.fd, s.folderFd, s.outputName) != 0) {
+      if (errno != EEXIST) return LastError();
+      for (int attempt = 0; attempt < 32 && s.temporaryName.empty(); ++attempt) {
+        std::string candidate = RandomName(s.outputName);
+        s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
+        if (LinkUnnamed(s.fd, s.folderFd, candidate) == 0) {
+          s.temporaryName = candidate;
+        } else {
+          int failed = errno;
+          posix::Forget(s.cleanupToken);
+          s.cleanupToken = -1;
+          if (failed != EEXIST) return {failed, std::generic_category()};
+        }
+      }
+      if (s.temporaryName.empty()) return std::make_error_code(std::errc::file_exists);
+    }
+  }
+  if (!s.temporaryName.empty()) {
+    if (::renameat(s.folderFd, s.temporaryName.c_str(), s.folderFd, s.outputName.c_str()) != 0) return LastError();
+    posix::Forget(s.cleanupToken);
+    s.cleanupToken = -1;
+    s.temporaryName.clear();
+  }
+  CloseDescriptor(s.fd);
+  // The new name itself reaches the disk.
+  if (::fsync(s.folderFd) != 0) return LastError();
+  return {};
+}
+
+}  // namespace zelk
