@@ -22,7 +22,12 @@
 #include "tests/fake_common_dialog.h"
 #include "mainwindow/form1_layout.h"
 #include "about/form2_layout.h"
+#include "engine/win32/utf16.h"
+#include "windowkit/win32/box_label.h"
 #include "windowkit/win32/controls.h"
+#include "windowkit/win32/dialog_font.h"
+#include "windowkit/win32/fixed_window.h"
+#include "windowkit/win32/message_loop.h"
 #include "mainwindow/win32/form1.h"
 #include "about/win32/form2.h"
 #include "resources/zelk_resource_ids.h"
@@ -61,13 +66,13 @@ void Key(UINT key) {
 std::string Text(HWND window) {
   wchar_t buffer[512] = {};
   GetWindowTextW(window, buffer, 512);
-  return win32::Narrow(buffer);
+  return Narrow(buffer);
 }
 
 std::string ClassName(HWND window) {
   wchar_t buffer[64] = {};
   GetClassNameW(window, buffer, 64);
-  return win32::Narrow(buffer);
+  return Narrow(buffer);
 }
 
 RECT RectIn(HWND control, HWND window) {
@@ -109,15 +114,15 @@ std::string TempFolder() {
   GetTempPathW(MAX_PATH, base);
   std::wstring folder = std::wstring(base) + L"zelk_win32_form_tests_" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
-  return win32::Narrow(folder);
+  return Narrow(folder);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(win32::Widen(path).c_str(), std::ios::binary) << bytes;
+  std::ofstream(Widen(path).c_str(), std::ios::binary) << bytes;
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(win32::Widen(path).c_str(), std::ios::binary);
+  std::ifstream in(Widen(path).c_str(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -557,7 +562,7 @@ TEST_F(Win32Windows, CommandsThroughTheWindow) {
   Key(VK_SPACE);  // "Décrypter"
   EXPECT_EQ(ReadFile(copy + ".zlk"), plain);
 
-  DeleteFileW(win32::Widen(key).c_str());
+  DeleteFileW(Widen(key).c_str());
   Click("Command1");
   EXPECT_EQ(Text(form1_->Control("Label5")), "Une erreur s'est produite pendant l'opération.");
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
@@ -695,14 +700,14 @@ void ExpectEveryWordInside(HWND control, const std::wstring& text) {
   };
   EXPECT_EQ(words(shown), words(text));
   EXPECT_GE(layout.tracking, -0.5);
-  if (layout.tracking != 0) std::printf("  %s: letters %.2f px closer\n", win32::Narrow(text.substr(0, 20)).c_str(), -layout.tracking);
+  if (layout.tracking != 0) std::printf("  %s: letters %.2f px closer\n", Narrow(text.substr(0, 20)).c_str(), -layout.tracking);
 }
 
 // A push button's or a frame's caption on one line inside the control.
 void ExpectCaptionInside(HWND control) {
   RECT box{};
   GetClientRect(control, &box);
-  const std::wstring text = win32::Widen(Text(control));
+  const std::wstring text = Widen(Text(control));
   HDC dc = GetDC(control);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
   SIZE need{};
@@ -745,7 +750,7 @@ void ExpectMarkAndCaptionInside(HWND control) {
     EXPECT_LT(last, box.right - 1) << Text(control);
     return;
   }
-  const std::wstring text = win32::Widen(Text(control));
+  const std::wstring text = Widen(Text(control));
   HDC dc = GetDC(control);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
   RECT need{0, 0, box.right - first + 1, 0};
@@ -763,7 +768,7 @@ TEST_F(Win32Windows, EveryWordOfEveryTextIsVisible) {
       SCOPED_TRACE(c.name);
       HWND control = table == &Form1Layout() ? form1_->Control(c.name) : about.Control(c.name);
       switch (c.kind) {
-        case ControlKind::Label: ExpectEveryWordInside(control, win32::Widen(c.text)); break;
+        case ControlKind::Label: ExpectEveryWordInside(control, Widen(c.text)); break;
         case ControlKind::PushButton:
         case ControlKind::Frame: ExpectCaptionInside(control); break;
         case ControlKind::OptionButton:
@@ -773,7 +778,7 @@ TEST_F(Win32Windows, EveryWordOfEveryTextIsVisible) {
     }
   }
   for (const char* sentence : {kSuccessStatus, kFailureStatus})
-    ExpectEveryWordInside(form1_->Control("Label5"), win32::Widen(sentence));
+    ExpectEveryWordInside(form1_->Control("Label5"), Widen(sentence));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "windowkit/win32/controls.h"
+#include "windowkit/win32/fixed_window.h"
 
 namespace zelk::win32 {
 

@@ -5,8 +5,8 @@
 #include <commctrl.h>
 #include <ole2.h>
 
-#include "windowkit/win32/controls.h"
 #include "mainwindow/win32/form1.h"
+#include "windowkit/win32/message_loop.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   // The open-file dialog and the picture decoder are COM; the controls are common

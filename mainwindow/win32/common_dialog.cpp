@@ -2,7 +2,7 @@
 
 #include <commdlg.h>
 
-#include "windowkit/win32/controls.h"
+#include "engine/win32/utf16.h"
 
 namespace zelk::win32 {
 
@@ -21,6 +21,6 @@ bool Win32CommonDialog::ShowOpen() {
   return true;
 }
 
-std::string Win32CommonDialog::FileName() const { return win32::Narrow(fileName_); }
+std::string Win32CommonDialog::FileName() const { return Narrow(fileName_); }
 
 }  // namespace zelk::win32

@@ -5,10 +5,15 @@
 
 #include <cstring>
 
+#include "engine/win32/utf16.h"
 #include "mainwindow/form1_layout.h"
 #include "mainwindow/win32/common_dialog.h"
 #include "about/win32/form2.h"
 #include "resources/zelk_resource_ids.h"
+#include "windowkit/focus.h"
+#include "windowkit/win32/box_label.h"
+#include "windowkit/win32/dialog_font.h"
+#include "windowkit/win32/message_loop.h"
 
 namespace zelk::win32 {
 namespace {
@@ -51,11 +56,6 @@ HBITMAP LoadGif(HINSTANCE instance, int id) {
 
 bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void SetTabStop(HWND control, bool tabStop) {
-  LONG style = GetWindowLongW(control, GWL_STYLE);
-  SetWindowLongW(control, GWL_STYLE, tabStop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
-}
-
 }  // namespace
 
 Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> stagingFolder)
@@ -65,7 +65,7 @@ Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> s
   banner_ = LoadGif(GetModuleHandleW(nullptr), ZELK_BANNER_GIF);
   const win32::FixedWindowKind kind{kClassName, &win32::WindowProcedure<Form1>, kStyle, kExStyle, ZELK_ICON_MAIN};
   controls_ = win32::CreateFixedWindow(kind, Form1Layout(), font_, dpi_, this);
-  focus_ = Control("Command1");
+  focus_ = Control(FirstFocus(Form1Layout()).name);
   if (!CommonDialog1_) CommonDialog1_ = std::make_unique<Win32CommonDialog>(window_);
   logic_.SetObserver(this);
   win32::WindowOpened(window_);
@@ -156,19 +156,17 @@ void Form1::ReadOptions() {
   MainWindowState& state = logic_.State();
   state.Option1 = IsChecked(option1);
   state.Option2 = IsChecked(option2);
-  // Tab reaches the pair on its selected button.
-  SetTabStop(option1, state.Option1);
-  SetTabStop(option2, state.Option2);
+  win32::KeepTabOnSelectedOption(controls_);
 }
 
 void Form1::ShowPathFields() {
   const MainWindowState& state = logic_.State();
-  SetWindowTextW(Control("Text1"), win32::Widen(state.Text1).c_str());
-  SetWindowTextW(Control("Text2"), win32::Widen(state.Text2).c_str());
-  SetWindowTextW(Control("Text3"), win32::Widen(state.Text3).c_str());
+  SetWindowTextW(Control("Text1"), Widen(state.Text1).c_str());
+  SetWindowTextW(Control("Text2"), Widen(state.Text2).c_str());
+  SetWindowTextW(Control("Text3"), Widen(state.Text3).c_str());
 }
 
-void Form1::ShowHiddenKeyPath() { SetWindowTextW(Control("Text4"), win32::Widen(logic_.State().Text4).c_str()); }
+void Form1::ShowHiddenKeyPath() { SetWindowTextW(Control("Text4"), Widen(logic_.State().Text4).c_str()); }
 
 void Form1::PointerChanged(PointerCode pointer) {
   busy_ = pointer == PointerCode::Hourglass;
@@ -177,7 +175,7 @@ void Form1::PointerChanged(PointerCode pointer) {
 }
 
 void Form1::StatusChanged(const std::string& status) {
-  SetWindowTextW(Control("Label5"), win32::Widen(status).c_str());
+  SetWindowTextW(Control("Label5"), Widen(status).c_str());
 }
 
 void Form1::DrawBanner(const DRAWITEMSTRUCT& item) const {

@@ -11,6 +11,7 @@
 #include "mainwindow/common_dialog.h"
 #include "mainwindow/form1_logic.h"
 #include "windowkit/win32/controls.h"
+#include "windowkit/win32/fixed_window.h"
 
 namespace zelk::win32 {
 
