@@ -1,0 +1,1 @@
+#include "windowkit/qt/view.h"

@@ -1,0 +1,2 @@
+#include <QWidget>
+#include "windowkit/layout.h"

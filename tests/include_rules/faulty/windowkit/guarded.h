@@ -1,0 +1,3 @@
+#ifdef ZELK_QT
+#  include <QWidget>
+#endif
