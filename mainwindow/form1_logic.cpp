@@ -46,29 +46,29 @@ void Form1Logic::Command5_Click() {
 
 void Form1Logic::Command2_Click(CommonDialog& CommonDialog1) {
   if (!CommonDialog1.ShowOpen()) return;
-  state_.Text1 = CommonDialog1.FileName();
-  state_.Text2 = CommonDialog1.FileName() + kOutputSuffix;
+  Set(Field::Text1, CommonDialog1.FileName());
+  Set(Field::Text2, CommonDialog1.FileName() + kOutputSuffix);
 }
 
 void Form1Logic::Command3_Click(CommonDialog& CommonDialog1) {
   if (!CommonDialog1.ShowOpen()) return;
-  state_.Text3 = CommonDialog1.FileName();
+  Set(Field::Text3, CommonDialog1.FileName());
 }
 
 void Form1Logic::StageKeyFile() {
   stagedCopyIsOurs_ = false;
   if (state_.Check1 != 1) {
-    state_.Text4 = state_.Text3;
+    Set(Field::Text4, state_.Text3);
     return;
   }
   // Without a private folder there is no safe place for the copy; an empty key path
   // makes the run fail instead of reading a key chosen earlier.
-  state_.Text4.clear();
+  Set(Field::Text4, std::string());
   if (!stagingFolder_) return;
   stagedName_ = fileSystem_.GetFileName(state_.Text3);
   // The folder is opened and checked first, so that every later step works inside it.
   if (fileSystem_.CreateFolder(*stagingFolder_)) return;
-  state_.Text4 = fileSystem_.FolderPath() + "/" + stagedName_;
+  Set(Field::Text4, fileSystem_.FolderPath() + "/" + stagedName_);
   // A key chosen from inside the staging folder is the user's own file: read it in place.
   if (fileSystem_.SameFile(stagedName_, state_.Text3)) return;
   stagedCopyIsOurs_ = true;
@@ -101,12 +101,25 @@ void Form1Logic::RunTransform(CipherMode mode) {
 
 void Form1Logic::SetPointer(PointerCode pointer) {
   state_.pointer = pointer;
-  if (observer_ != nullptr) observer_->PointerChanged(pointer);
+  Changed(Field::Pointer);
 }
 
-void Form1Logic::SetStatus(const char* status) {
-  state_.Label5 = status;
-  if (observer_ != nullptr) observer_->StatusChanged(state_.Label5);
+void Form1Logic::SetStatus(const char* status) { Set(Field::Label5, status); }
+
+void Form1Logic::Set(Field field, std::string text) {
+  switch (field) {
+    case Field::Text1: state_.Text1 = std::move(text); break;
+    case Field::Text2: state_.Text2 = std::move(text); break;
+    case Field::Text3: state_.Text3 = std::move(text); break;
+    case Field::Text4: state_.Text4 = std::move(text); break;
+    case Field::Label5: state_.Label5 = std::move(text); break;
+    case Field::Pointer: return;
+  }
+  Changed(field);
+}
+
+void Form1Logic::Changed(Field field) {
+  if (observer_ != nullptr) observer_->FieldChanged(field);
 }
 
 }  // namespace zelk

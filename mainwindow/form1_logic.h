@@ -11,12 +11,12 @@
 
 namespace zelk {
 
-// Told of the changes a window must show while a run holds the thread.
+// Told of each field a procedure writes, at once, so that a window redraws just that
+// control, also while a run holds the thread.
 class Form1Observer {
  public:
   virtual ~Form1Observer() = default;
-  virtual void PointerChanged(PointerCode pointer) = 0;
-  virtual void StatusChanged(const std::string& status) = 0;
+  virtual void FieldChanged(Field field) = 0;
 };
 
 // The main window's procedures, acting on its state record. No windowing here:
@@ -56,6 +56,8 @@ class Form1Logic {
  private:
   void SetPointer(PointerCode pointer);
   void SetStatus(const char* status);
+  void Set(Field field, std::string text);
+  void Changed(Field field);
 
   MainWindowState state_;
   std::optional<std::string> stagingFolder_;

@@ -27,4 +27,35 @@ struct MainWindowState {
   PointerCode pointer = PointerCode::Default;
 };
 
+// The fields the procedures write, which a window shows: each in the control of its name,
+// the pointer over the whole program.
+enum class Field { Text1, Text2, Text3, Text4, Label5, Pointer };
+
+// The control that shows a field; none for the pointer.
+constexpr const char* ControlName(Field field) {
+  switch (field) {
+    case Field::Text1: return "Text1";
+    case Field::Text2: return "Text2";
+    case Field::Text3: return "Text3";
+    case Field::Text4: return "Text4";
+    case Field::Label5: return "Label5";
+    case Field::Pointer: return nullptr;
+  }
+  return nullptr;
+}
+
+// The text a field's control shows; empty for the pointer.
+inline const std::string& FieldText(const MainWindowState& state, Field field) {
+  static const std::string none;
+  switch (field) {
+    case Field::Text1: return state.Text1;
+    case Field::Text2: return state.Text2;
+    case Field::Text3: return state.Text3;
+    case Field::Text4: return state.Text4;
+    case Field::Label5: return state.Label5;
+    case Field::Pointer: return none;
+  }
+  return none;
+}
+
 }  // namespace zelk

@@ -22,12 +22,14 @@ using testing::TempDir;
 // Remembers what the window would have been told, and lets a test look around mid-run.
 class RecordingObserver : public Form1Observer {
  public:
-  void PointerChanged(PointerCode pointer) override {
-    pointers.push_back(pointer);
-    if (pointer == PointerCode::Hourglass && duringRun) duringRun();
+  void FieldChanged(Field field) override {
+    if (field == Field::Label5) statuses.push_back(state->Label5);
+    if (field != Field::Pointer) return;
+    pointers.push_back(state->pointer);
+    if (state->pointer == PointerCode::Hourglass && duringRun) duringRun();
   }
-  void StatusChanged(const std::string& status) override { statuses.push_back(status); }
 
+  const MainWindowState* state = nullptr;
   std::vector<PointerCode> pointers;
   std::vector<std::string> statuses;
   std::function<void()> duringRun;
@@ -51,6 +53,7 @@ class Form1LogicTest : public ::testing::Test {
  protected:
   Form1LogicTest() : staging(dir / "private/TEMPZelk"), form1(staging, &fileSystem) {
     fileSystem.state = &form1.State();
+    observer.state = &form1.State();
     form1.SetObserver(&observer);
     // Data 5 with key 3 tells the modes apart: sum 8, difference 2, xor 6.
     Choose(dir.Write("lettre.txt", Bytes{5, 5}), dir.Write("photo.jpg", Bytes{3}));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "windowkit/qt/controls.h"
 #include "windowkit/qt/dialog_font.h"
 #include "tests/drawn_text.h"
 #include "tests/fake_common_dialog.h"

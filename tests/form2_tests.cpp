@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "windowkit/qt/controls.h"
 #include "windowkit/qt/dialog_font.h"
 #include "tests/drawn_text.h"
 #include "about/qt/form2.h"

@@ -84,10 +84,13 @@ using testing::TempDir;
 
 class StatusRecorder : public Form1Observer {
  public:
-  void PointerChanged(PointerCode) override {}
-  void StatusChanged(const std::string& status) override {
-    if (recording != nullptr) recording->push_back({"status", 0, 0, status});
+  explicit StatusRecorder(const Form1Logic& form1) : form1_(form1) {}
+  void FieldChanged(Field field) override {
+    if (field == Field::Label5 && recording != nullptr) recording->push_back({"status", 0, 0, form1_.State().Label5});
   }
+
+ private:
+  const Form1Logic& form1_;
 };
 
 // Data, then its name, then the folder holding the name, and only then the success sentence:
@@ -96,7 +99,7 @@ TEST(DurabilityTest, DataNameAndFolderReachTheDiskBeforeTheSuccessSentence) {
   for (bool earlierOutput : {false, true}) {
     TempDir dir;
     Form1Logic form1(std::nullopt);
-    StatusRecorder observer;
+    StatusRecorder observer(form1);
     form1.SetObserver(&observer);
     MainWindowState& s = form1.State();
     s.Text1 = dir.Write("lettre.txt", RandomBytes(3 << 20, 1));

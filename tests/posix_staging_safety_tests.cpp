@@ -31,13 +31,14 @@ constexpr uid_t kOtherUser = 65534;  // nobody
 class AtRunStart : public Form1Observer {
  public:
   explicit AtRunStart(std::function<void()> action) : action_(std::move(action)) {}
-  void PointerChanged(PointerCode pointer) override {
-    if (pointer == PointerCode::Hourglass && action_) action_();
+  void Watch(const Form1Logic& form1) { form1_ = &form1; }
+  void FieldChanged(Field field) override {
+    if (field == Field::Pointer && form1_->State().pointer == PointerCode::Hourglass && action_) action_();
   }
-  void StatusChanged(const std::string&) override {}
 
  private:
   std::function<void()> action_;
+  const Form1Logic* form1_ = nullptr;
 };
 
 // The real file system, with something done by someone else just before the copy.
@@ -65,8 +66,9 @@ class StagingSafetyTest : public ::testing::Test {
   }
   // One staged "Crypter" with xor; data 5 with key 1 gives 4.
   std::string Run(const std::string& stagingFolder, FileSystem* fileSystem = nullptr,
-                  Form1Observer* observer = nullptr, const std::string& keyPath = {}) {
+                  AtRunStart* observer = nullptr, const std::string& keyPath = {}) {
     Form1Logic form1(stagingFolder, fileSystem);
+    if (observer != nullptr) observer->Watch(form1);
     form1.SetObserver(observer);
     MainWindowState& s = form1.State();
     s.Text1 = input;

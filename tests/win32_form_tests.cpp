@@ -523,11 +523,10 @@ TEST_F(Win32Windows, ChoosersFillThePathFields) {
 class PointerSpy : public Form1Observer {
  public:
   explicit PointerSpy(Form1& form1) : form1_(form1) {}
-  void PointerChanged(PointerCode pointer) override {
-    form1_.PointerChanged(pointer);
-    if (pointer == PointerCode::Hourglass) busyCursor = GetCursor();
+  void FieldChanged(Field field) override {
+    form1_.FieldChanged(field);
+    if (field == Field::Pointer && form1_.Logic().State().pointer == PointerCode::Hourglass) busyCursor = GetCursor();
   }
-  void StatusChanged(const std::string& status) override { form1_.StatusChanged(status); }
   Form1& form1_;
   HCURSOR busyCursor = nullptr;
 };

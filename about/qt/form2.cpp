@@ -3,10 +3,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "windowkit/qt/dialog_font.h"
 #include "about/form2_layout.h"
 #include "resources/qt/images.h"
+#include "windowkit/focus.h"
 #include "windowkit/qt/controls.h"
+#include "windowkit/qt/dialog_font.h"
+#include "windowkit/qt/fixed_window.h"
 
 namespace zelk::qt {
 
@@ -16,7 +18,7 @@ Form2::Form2() : QWidget(nullptr, FixedWindowFlags(Form2Layout())) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(AboutWindowIcon(devicePixelRatioF()));
   setFont(DialogFont());
-  for (const ControlSpec& control : layout.controls) BuildControl(control);
+  BuildControls(this, layout);
 
   Label1 = Built<QLabel>(this, "Label1");
   Label2 = Built<QLabel>(this, "Label2");
@@ -28,30 +30,14 @@ Form2::Form2() : QWidget(nullptr, FixedWindowFlags(Form2Layout())) {
   Label8 = Built<QLabel>(this, "Label8");
   Label9 = Built<QLabel>(this, "Label9");
   Command1 = Built<QPushButton>(this, "Command1");
+  for (QLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9})
+    label->setAccessibleName(label->text());
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Form2::BuildControl(const ControlSpec& control) {
-  switch (control.kind) {
-    case ControlKind::Label: {
-      QLabel* label = BoxLabel(this, control);
-      label->setAccessibleName(label->text());
-      return;
-    }
-    case ControlKind::PushButton: {
-      auto* button = Placed(new QPushButton(TextOf(control), this), control);
-      // Enter clicks the focused button, though it is not the window's default button.
-      button->setAutoDefault(true);
-      return;
-    }
-    default:
-      qFatal("the About window has no control of the kind of %s", control.name);
-  }
 }
 
 void Form2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  Command1->setFocus();
+  BuiltControl(this, FirstFocus(Form2Layout()).name)->setFocus();
 }
 
 }  // namespace zelk::qt

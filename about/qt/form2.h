@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include "windowkit/window_layout.h"
-
 class QLabel;
 class QPushButton;
 
@@ -30,9 +28,6 @@ class Form2 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-
- private:
-  void BuildControl(const ControlSpec& control);
 };
 
 }  // namespace zelk::qt

@@ -9,7 +9,6 @@
 #include "mainwindow/common_dialog.h"
 #include "mainwindow/form1_logic.h"
 #include "about/qt/form2.h"
-#include "windowkit/window_layout.h"
 
 class QGroupBox;
 class QLabel;
@@ -59,17 +58,12 @@ class Form1 : public QWidget, private Form1Observer {
   std::unique_ptr<CommonDialog> CommonDialog1;
 
  private:
-  void PointerChanged(PointerCode pointer) override;
-  void StatusChanged(const std::string& status) override;
+  void FieldChanged(Field field) override;
 
   void BuildControls();
-  void BuildControl(const ControlSpec& control);
-  void SetTabOrder();
   void Connect();
-  void ShowPathFields();
-  void ShowHiddenKeyPath();
+  void ShowPointer(PointerCode pointer);
   void ShowAbout();
-  void KeepTabOnSelectedOption();
 
   Form1Logic logic_;
   QPointer<Form2> form2_;

@@ -129,16 +129,12 @@ void Form1::Click(const ControlSpec& control) {
   const std::string_view name = control.name;
   if (name == "Command1") {
     logic_.Command1_Click();
-    ShowHiddenKeyPath();
   } else if (name == "Command5") {
     logic_.Command5_Click();
-    ShowHiddenKeyPath();
   } else if (name == "Command2") {
     logic_.Command2_Click(*CommonDialog1_);
-    ShowPathFields();
   } else if (name == "Command3") {
     logic_.Command3_Click(*CommonDialog1_);
-    ShowPathFields();
   } else if (name == "Command4") {
     PostQuitMessage(0);  // "Quitter": the program ends, the About window with it
   } else if (name == "Command6") {
@@ -159,23 +155,14 @@ void Form1::ReadOptions() {
   win32::KeepTabOnSelectedOption(controls_);
 }
 
-void Form1::ShowPathFields() {
-  const MainWindowState& state = logic_.State();
-  SetWindowTextW(Control("Text1"), Widen(state.Text1).c_str());
-  SetWindowTextW(Control("Text2"), Widen(state.Text2).c_str());
-  SetWindowTextW(Control("Text3"), Widen(state.Text3).c_str());
-}
-
-void Form1::ShowHiddenKeyPath() { SetWindowTextW(Control("Text4"), Widen(logic_.State().Text4).c_str()); }
-
-void Form1::PointerChanged(PointerCode pointer) {
-  busy_ = pointer == PointerCode::Hourglass;
+void Form1::FieldChanged(Field field) {
+  if (field != Field::Pointer) {
+    SetWindowTextW(Control(ControlName(field)), Widen(FieldText(logic_.State(), field)).c_str());
+    return;
+  }
+  busy_ = logic_.State().pointer == PointerCode::Hourglass;
   // No message is handled during a run, so the pointer set here stays until its end.
   SetCursor(LoadCursorW(nullptr, busy_ ? IDC_WAIT : IDC_ARROW));
-}
-
-void Form1::StatusChanged(const std::string& status) {
-  SetWindowTextW(Control("Label5"), Widen(status).c_str());
 }
 
 void Form1::DrawBanner(const DRAWITEMSTRUCT& item) const {

@@ -35,16 +35,13 @@ class Form1 : public Form1Observer {
   // The banner shown in Picture1, decoded from the program's GIF.
   HBITMAP Banner() const { return banner_; }
 
-  void PointerChanged(PointerCode pointer) override;
-  void StatusChanged(const std::string& status) override;
+  void FieldChanged(Field field) override;
 
  private:
   template <class Window>
   friend LRESULT CALLBACK win32::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Click(const ControlSpec& control);
-  void ShowPathFields();
-  void ShowHiddenKeyPath();
   void ReadOptions();
   void DrawBanner(const DRAWITEMSTRUCT& item) const;
 

@@ -1,43 +1,80 @@
 #include "windowkit/qt/controls.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
-#include "windowkit/qt/dialog_font.h"
+#include "windowkit/focus.h"
+#include "windowkit/qt/box_label.h"
+#include "windowkit/qt/wrapping_check_box.h"
 
 namespace zelk::qt {
 namespace {
 
-void ApplyStartState(QWidget* widget, const ControlSpec& control) {
-  if (!control.enabled) widget->setEnabled(false);
-  if (!control.visible) widget->setVisible(false);
+void BuildControl(QWidget* window, const ControlSpec& control) {
+  QWidget* parent = control.container != nullptr ? BuiltControl(window, control.container) : window;
+  switch (control.kind) {
+    case ControlKind::Label:
+      BoxLabel(parent, control);
+      return;
+    case ControlKind::Frame:
+      Placed(new QGroupBox(TextOf(control), parent), control);
+      return;
+    case ControlKind::TextField:
+      Placed(new QLineEdit(TextOf(control), parent), control);
+      return;
+    case ControlKind::PushButton:
+      // Enter clicks the focused button, though no button is the window's default.
+      Placed(new QPushButton(TextOf(control), parent), control)->setAutoDefault(true);
+      return;
+    case ControlKind::OptionButton:
+      Placed(new QRadioButton(TextOf(control), parent), control)->setChecked(control.checked);
+      return;
+    case ControlKind::CheckBox:
+      Placed(new WrappingCheckBox(TextOf(control), parent), control)->setChecked(control.checked);
+      return;
+    case ControlKind::PictureBox: {
+      auto* picture = Placed(new QLabel(parent), control);
+      picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      picture->setLineWidth(2);
+      picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      picture->setFocusPolicy(Qt::TabFocus);
+      return;
+    }
+  }
+}
+
+void SetTabOrder(QWidget* window, const WindowSpec& table) {
+  std::vector<QWidget*> reachable;
+  for (const ControlSpec* control : InTabOrder(table))
+    if (TakesFocus(*control)) reachable.push_back(BuiltControl(window, control->name));
+  for (std::size_t i = 0; i + 1 < reachable.size(); ++i) QWidget::setTabOrder(reachable[i], reachable[i + 1]);
+  BuiltControl(window, FirstFocus(table).name)->setFocus();
 }
 
 }  // namespace
 
-Qt::WindowFlags FixedWindowFlags(const WindowSpec& window) {
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint;
-  if (window.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
-  return flags;
-}
-
-void ApplyWindowSpec(QWidget* window, const WindowSpec& table) {
-  window->setObjectName(QString::fromLatin1(table.name));
-  window->setWindowTitle(QString::fromUtf8(table.title));
-  window->setFixedSize(Twips(table.clientWidth), Twips(table.clientHeight));
-}
-
 void PlaceControl(QWidget* widget, const ControlSpec& control) {
   widget->setObjectName(QString::fromLatin1(control.name));
   widget->setGeometry(TwipsRect(control.left, control.top, control.width, control.height));
-  ApplyStartState(widget, control);
+  if (!control.enabled) widget->setEnabled(false);
+  if (!control.visible) widget->setVisible(false);
 }
 
-QLabel* BoxLabel(QWidget* parent, const ControlSpec& control) {
-  QLabel* label = BoxLabel(parent, control.name, TextOf(control), control.left, control.top, control.width,
-                           control.height);
-  ApplyStartState(label, control);
-  return label;
+void BuildControls(QWidget* window, const WindowSpec& table) {
+  for (const ControlSpec& control : table.controls) BuildControl(window, control);
+  SetTabOrder(window, table);
+  KeepTabOnSelectedOption(window, table);
+}
+
+void KeepTabOnSelectedOption(QWidget* window, const WindowSpec& table) {
+  for (const ControlSpec& control : table.controls) {
+    if (control.kind != ControlKind::OptionButton) continue;
+    auto* option = Built<QRadioButton>(window, control.name);
+    option->setFocusPolicy(IsTabStop(control, option->isChecked()) ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 QWidget* BuiltControl(const QWidget* window, const char* name) {

@@ -1,23 +1,21 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include "windowkit/twips.h"
 #include "windowkit/window_layout.h"
-
-class QLabel;
 
 namespace zelk::qt {
 
-// Qt's side of a window description: the window and each control take their name, box,
-// text and state at start from it, so the Qt code adds only what the desktop needs.
-
-// A fixed-border window with the title-bar buttons the description offers.
-Qt::WindowFlags FixedWindowFlags(const WindowSpec& window);
-// Name, title and the fixed client size.
-void ApplyWindowSpec(QWidget* window, const WindowSpec& table);
+// Qt's side of a window's table: each control takes its kind, name, box, text and state at
+// start from its row, so a window adds only what is its own.
 
 inline QString TextOf(const ControlSpec& control) { return QString::fromUtf8(control.text); }
+inline QRect TwipsRect(int left, int top, int width, int height) {
+  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
 
 // Name, box and the enabled and visible states at start.
 void PlaceControl(QWidget* widget, const ControlSpec& control);
@@ -27,10 +25,13 @@ Widget* Placed(Widget* widget, const ControlSpec& control) {
   return widget;
 }
 
-// A label in its fixed box, wrapping its text there.
-QLabel* BoxLabel(QWidget* parent, const ControlSpec& control);
+// Builds every control of the table in window, inside its frame where it has one, then
+// sets the order Tab walks them in and gives the focus to the first.
+void BuildControls(QWidget* window, const WindowSpec& table);
+// Tab reaches an option group on its selected button: call when the selection changes.
+void KeepTabOnSelectedOption(QWidget* window, const WindowSpec& table);
 
-// The built control of that name; the descriptions are fixed, so a missing one is a bug.
+// The built control of that name; the tables are fixed, so a missing one is a bug.
 QWidget* BuiltControl(const QWidget* window, const char* name);
 template <typename Widget>
 Widget* Built(const QWidget* window, const char* name) {

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QStyle>
 #include <algorithm>
 #include <optional>
+
+#include "windowkit/twips.h"
 
 namespace zelk::qt {
 namespace {
@@ -43,17 +45,8 @@ bool LineFits(const QFontMetrics& metrics, const QString& text, QSize box, int e
 
 }  // namespace
 
-QLabel* BoxLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(TwipsRect(left, top, width, height));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(true);
-  return label;
-}
-
 BoxedText BoxedTextIn(const ControlSpec& control, const char* text) {
-  return {control.kind, QString::fromUtf8(text), QSize(Twips(control.width), Twips(control.height))};
+  return {control.kind, QString::fromUtf8(text), QSize(TwipsToPixels(control.width), TwipsToPixels(control.height))};
 }
 
 std::vector<BoxedText> BoxedTexts(const WindowSpec& window) {

@@ -1,28 +1,14 @@
 #pragma once
 
 #include <QFont>
-#include <QRect>
+#include <QSize>
 #include <QString>
 #include <span>
 #include <vector>
 
 #include "windowkit/window_layout.h"
 
-class QLabel;
-class QWidget;
-
 namespace zelk::qt {
-
-// Window layouts are kept in twips; 15 twips make one pixel at 96 dots per inch and
-// Qt's high-DPI scaling takes care of other densities.
-constexpr int Twips(int twips) { return twips / 15; }
-inline QRect TwipsRect(int left, int top, int width, int height) {
-  return {Twips(left), Twips(top), Twips(width), Twips(height)};
-}
-
-// A label that keeps its box whatever its text: it wraps at word boundaries from the
-// top-left corner, and lines past the box's height are cut off.
-QLabel* BoxLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
 
 // One text that must show whole, with the kind of control that shows it and its box in pixels.
 struct BoxedText {
