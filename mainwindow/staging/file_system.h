@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/file_access.h"
+
 // windows.h turns these names into macros for its wide API; included before this header,
 // it would rename the methods below in some files and not in others.
 #ifdef _WIN32
@@ -49,6 +51,14 @@ class FileSystem {
 
  private:
   struct Folder;
+  // A single name inside the staging folder, never one that leads out of it or that the
+  // platform would read as another name.
+  static bool IsPlainName(const std::string& name);
+  // Makes the file name in the open folder for writing, never over anything already there,
+  // for the user alone, and removed should the program be interrupted before it is deleted.
+  std::error_code CreateCopy(const std::string& name, NativeHandle& to);
+  static std::error_code CloseCopy(NativeHandle to);
+
   Folder* folder_ = nullptr;
 };
 

@@ -55,12 +55,11 @@ int OpenTrustedChain(const std::filesystem::path& folder, std::error_code& error
   return fd;
 }
 
-// A single name inside the staging folder, never one that leads out of it.
-bool IsPlainName(const std::string& name) {
+}  // namespace
+
+bool FileSystem::IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
-
-}  // namespace
 
 // The open staging folder: its trusted parent, itself (locked), and what to remove
 // should the program be interrupted.
@@ -144,23 +143,16 @@ std::error_code FileSystem::DeleteFile(const std::string& name) {
   return {};
 }
 
-std::error_code FileSystem::CopyFile(const std::string& source, std::uint64_t maxBytes) {
-  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  const std::string name = GetFileName(source);
-  if (!IsPlainName(name)) return std::make_error_code(std::errc::invalid_argument);
-  InputFile from;
-  if (auto error = from.Open(source)) return error;
-  int to = ::openat(folder_->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to) {
+  to = ::openat(folder_->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (to < 0) return LastError();
   posix::Forget(folder_->copyToken);
   folder_->copyName = name;
   folder_->copyToken = posix::RemoveOnInterrupt(folder_->fd, name.c_str(), false);
-  std::error_code error = CopyUpTo(from, to, maxBytes);
-  if (::close(to) != 0 && !error) error = LastError();
-  // A partial copy would be read as a shorter key: leave no copy rather than a wrong one.
-  if (error) DeleteFile(name);
-  return error;
+  return {};
 }
+
+std::error_code FileSystem::CloseCopy(NativeHandle to) { return ::close(to) == 0 ? std::error_code{} : LastError(); }
 
 std::error_code FileSystem::DeleteFolder() {
   if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);

@@ -18,11 +18,6 @@ namespace {
 std::error_code LastError() { return LastWin32Error(); }
 std::error_code BadPath() { return std::make_error_code(std::errc::invalid_argument); }
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
 // The user's own account, and the default owner of what the process creates (the
 // Administrators group for an elevated process).
 struct ProcessIdentity {
@@ -92,14 +87,6 @@ bool IsAbsolute(const std::string& path) {
   return path.size() >= 3 && separator(path[0]) && separator(path[1]);
 }
 
-// A single name inside the staging folder, taken by Windows as it stands: no separator,
-// no drive or stream (":"), not "." or "..", and no trailing dot or space, which Windows
-// drops from a path (so "clé." would be read as "clé").
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.back() != '.' &&
-         name.back() != ' ';
-}
-
 bool IsOwnedByUser(HANDLE handle) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -139,6 +126,14 @@ bool LetsOthersIn(HANDLE handle) {
 }
 
 }  // namespace
+
+// Taken by Windows as it stands: no separator, no drive or stream (":"), not "." or "..",
+// and no trailing dot or space, which Windows drops from a path (so "clé." would be read
+// as "clé").
+bool FileSystem::IsPlainName(const std::string& name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.back() != '.' &&
+         name.back() != ' ';
+}
 
 // The open staging folder. Held open without sharing the right to delete, so that while
 // it is held no one can remove, rename or replace it (nor any folder above it), and a
@@ -225,27 +220,21 @@ std::error_code FileSystem::DeleteFile(const std::string& name) {
   return {};
 }
 
-std::error_code FileSystem::CopyFile(const std::string& source, std::uint64_t maxBytes) {
-  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  const std::string name = GetFileName(source);
-  if (!IsPlainName(name)) return BadPath();
+std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to) {
   std::wstring destination = folder_->Inside(name);
   if (destination.empty()) return BadPath();
-  InputFile from;
-  if (auto error = from.Open(source)) return error;
   // CREATE_NEW fails on anything already there, a link included. The copy takes the
   // folder's user-only access list.
-  UniqueHandle to(CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (to.get() == INVALID_HANDLE_VALUE) return LastError();
+  HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  to = handle;
   win32::Forget(folder_->copyToken);
   folder_->copy = destination;
   folder_->copyToken = win32::RemoveOnInterrupt(destination);
-  std::error_code error = CopyUpTo(from, to.get(), maxBytes);
-  if (!CloseHandle(to.release()) && !error) error = LastError();
-  // A partial copy would be read as a shorter key: leave no copy rather than a wrong one.
-  if (error) DeleteFile(name);
-  return error;
+  return {};
 }
+
+std::error_code FileSystem::CloseCopy(NativeHandle to) { return CloseHandle(to) ? std::error_code{} : LastError(); }
 
 std::error_code FileSystem::DeleteFolder() {
   if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
