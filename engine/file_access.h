@@ -81,7 +81,7 @@ class OutputFile {
 };
 
 // Writes all size bytes to a file open for writing, retrying interrupted writes. A write
-// that takes nothing would loop for ever, so it counts as a full disk.
+// that takes nothing counts as a full disk.
 std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_t size);
 
 // Copies from, from where it stands, to to, up to maxBytes bytes or the end of from.

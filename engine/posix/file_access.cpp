@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/native_io.h"
 #include "engine/posix/descriptor.h"
 
 namespace zelk {
@@ -18,21 +19,6 @@ FileIdentity IdentityFrom(const struct stat& info) {
 }
 
 }  // namespace
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
-bool InputFile::IsOpen() const { return handle_ >= 0; }
 
 std::error_code InputFile::Close() { return CloseDescriptor(handle_); }
 
@@ -57,17 +43,19 @@ std::error_code InputFile::Open(const std::string& path) {
   return {};
 }
 
-std::error_code InputFile::ReadUpTo(std::uint8_t* buffer, std::size_t size, std::size_t& count) {
-  count = 0;
-  while (count < size) {
-    ssize_t got = ::read(handle_, buffer + count, size - count);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    if (got == 0) break;
-    count += static_cast<std::size_t>(got);
-  }
+std::error_code ReadOnce(NativeHandle from, std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+  ssize_t got;
+  do got = ::read(from, buffer, size); while (got < 0 && errno == EINTR);
+  if (got < 0) return LastError();
+  count = static_cast<std::size_t>(got);
+  return {};
+}
+
+std::error_code WriteOnce(NativeHandle to, const std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+  ssize_t put;
+  do put = ::write(to, buffer, size); while (put < 0 && errno == EINTR);
+  if (put < 0) return LastError();
+  count = static_cast<std::size_t>(put);
   return {};
 }
 
@@ -75,20 +63,6 @@ std::error_code InputFile::Identity(FileIdentity& identity) const {
   struct stat info {};
   if (::fstat(handle_, &info) != 0) return LastError();
   identity = IdentityFrom(info);
-  return {};
-}
-
-std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t put = ::write(to, buffer + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += static_cast<std::size_t>(put);
-  }
   return {};
 }
 

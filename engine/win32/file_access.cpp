@@ -4,27 +4,13 @@
 
 #include <algorithm>
 
+#include "engine/native_io.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/path.h"
 
 namespace zelk {
 
 using namespace win32;
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = InvalidHandle(); }
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = InvalidHandle();
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
-bool InputFile::IsOpen() const { return handle_ != InvalidHandle(); }
 
 std::error_code InputFile::Close() {
   HANDLE handle = AsHandle(handle_);
@@ -49,15 +35,22 @@ std::error_code InputFile::Open(const std::string& path) {
   return {};
 }
 
-std::error_code InputFile::ReadUpTo(std::uint8_t* buffer, std::size_t size, std::size_t& count) {
-  count = 0;
-  while (count < size) {
-    DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - count, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(AsHandle(handle_), buffer + count, want, &got, nullptr)) return LastError();
-    if (got == 0) break;
-    count += got;
-  }
+// At most 1 GiB a call: the counts are 32-bit.
+constexpr std::size_t kMostPerCall = 1u << 30;
+
+std::error_code ReadOnce(NativeHandle from, std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(from), buffer, static_cast<DWORD>(std::min(size, kMostPerCall)), &got, nullptr))
+    return LastError();
+  count = got;
+  return {};
+}
+
+std::error_code WriteOnce(NativeHandle to, const std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+  DWORD put = 0;
+  if (!WriteFile(AsHandle(to), buffer, static_cast<DWORD>(std::min(size, kMostPerCall)), &put, nullptr))
+    return LastError();
+  count = put;
   return {};
 }
 
@@ -65,18 +58,6 @@ std::error_code InputFile::Identity(FileIdentity& identity) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(AsHandle(handle_), &info)) return LastError();
   identity = IdentityFrom(info);
-  return {};
-}
-
-std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
-    DWORD put = 0;
-    if (!WriteFile(AsHandle(to), buffer + done, want, &put, nullptr)) return LastError();
-    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += put;
-  }
   return {};
 }
 

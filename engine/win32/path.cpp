@@ -23,31 +23,29 @@ std::optional<std::wstring> Win32Path(const std::string& path) {
 }
 
 std::error_code LastWin32Error() {
-  DWORD error = GetLastError();
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-      return std::make_error_code(std::errc::no_such_file_or_directory);
-    case ERROR_ACCESS_DENIED:
-      return std::make_error_code(std::errc::permission_denied);
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return std::make_error_code(std::errc::device_or_resource_busy);
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return std::make_error_code(std::errc::file_exists);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return std::make_error_code(std::errc::no_space_on_device);
-    case ERROR_DIR_NOT_EMPTY:
-      return std::make_error_code(std::errc::directory_not_empty);
-    case ERROR_INVALID_NAME:
-      return std::make_error_code(std::errc::invalid_argument);
-    default:
-      return {static_cast<int>(error), std::system_category()};
-  }
+  struct Meaning {
+    DWORD error;
+    std::errc portable;
+  };
+  static constexpr Meaning kMeanings[] = {
+      {ERROR_FILE_NOT_FOUND, std::errc::no_such_file_or_directory},
+      {ERROR_PATH_NOT_FOUND, std::errc::no_such_file_or_directory},
+      {ERROR_INVALID_DRIVE, std::errc::no_such_file_or_directory},
+      {ERROR_BAD_NETPATH, std::errc::no_such_file_or_directory},
+      {ERROR_ACCESS_DENIED, std::errc::permission_denied},
+      {ERROR_SHARING_VIOLATION, std::errc::device_or_resource_busy},
+      {ERROR_LOCK_VIOLATION, std::errc::device_or_resource_busy},
+      {ERROR_FILE_EXISTS, std::errc::file_exists},
+      {ERROR_ALREADY_EXISTS, std::errc::file_exists},
+      {ERROR_DISK_FULL, std::errc::no_space_on_device},
+      {ERROR_HANDLE_DISK_FULL, std::errc::no_space_on_device},
+      {ERROR_DIR_NOT_EMPTY, std::errc::directory_not_empty},
+      {ERROR_INVALID_NAME, std::errc::invalid_argument},
+  };
+  const DWORD error = GetLastError();
+  for (const Meaning& meaning : kMeanings)
+    if (meaning.error == error) return std::make_error_code(meaning.portable);
+  return {static_cast<int>(error), std::system_category()};
 }
 
 }  // namespace zelk
