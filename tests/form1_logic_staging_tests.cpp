@@ -1,3 +1,5 @@
+// Key staging as the commands do it: the private copy and its removal, what others left
+// in the folder, small and full disks, links, and where the folder goes by default.
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,100 +9,12 @@
 #endif
 #include <vector>
 
-#include "tests/fake_common_dialog.h"
 #include "mainwindow/form1_logic.h"
+#include "tests/form1_logic_fixture.h"
 #include "tests/temp_dir.h"
 
-namespace zelk {
+namespace zelk::testing {
 namespace {
-
-using testing::Bytes;
-using testing::Exists;
-using testing::ReadBytes;
-using testing::TempDir;
-
-// Remembers what the window would have been told, and lets a test look around mid-run.
-class RecordingObserver : public Form1Observer {
- public:
-  void FieldChanged(Field field) override {
-    if (field == Field::Label5) statuses.push_back(state->Label5);
-    if (field != Field::Pointer) return;
-    pointers.push_back(state->pointer);
-    if (state->pointer == PointerCode::Hourglass && duringRun) duringRun();
-  }
-
-  const MainWindowState* state = nullptr;
-  std::vector<PointerCode> pointers;
-  std::vector<std::string> statuses;
-  std::function<void()> duringRun;
-};
-
-// The real file system, noting the pointer at every staging call.
-class PointerWatchingFileSystem : public FileSystem {
- public:
-  const MainWindowState* state = nullptr;
-  std::vector<PointerCode> pointers;
-  std::error_code DeleteFile(const std::string& n) override { Note(); return FileSystem::DeleteFile(n); }
-  std::error_code CreateFolder(const std::string& p) override { Note(); return FileSystem::CreateFolder(p); }
-  std::error_code CopyFile(const std::string& s, std::uint64_t m) override { Note(); return FileSystem::CopyFile(s, m); }
-  std::error_code DeleteFolder() override { Note(); return FileSystem::DeleteFolder(); }
-
- private:
-  void Note() { pointers.push_back(state->pointer); }
-};
-
-class Form1LogicTest : public ::testing::Test {
- protected:
-  Form1LogicTest() : staging(dir / "private/TEMPZelk"), form1(staging, &fileSystem) {
-    fileSystem.state = &form1.State();
-    observer.state = &form1.State();
-    form1.SetObserver(&observer);
-    // Data 5 with key 3 tells the modes apart: sum 8, difference 2, xor 6.
-    Choose(dir.Write("lettre.txt", Bytes{5, 5}), dir.Write("photo.jpg", Bytes{3}));
-  }
-  void Choose(const std::string& input, const std::string& key) {
-    state().Text1 = input;
-    state().Text2 = input + ".zlk";
-    state().Text3 = key;
-  }
-  MainWindowState& state() { return form1.State(); }
-  Bytes Output() { return ReadBytes(state().Text2); }
-
-  TempDir dir;
-  std::string staging;
-  PointerWatchingFileSystem fileSystem;
-  RecordingObserver observer;
-  Form1Logic form1;
-};
-
-TEST_F(Form1LogicTest, StartsInTheWindowsInitialState) {
-  Form1Logic fresh(std::nullopt);
-  const MainWindowState& s = fresh.State();
-  EXPECT_EQ(s.Text1, "");
-  EXPECT_EQ(s.Text2, "");
-  EXPECT_EQ(s.Text3, "");
-  EXPECT_EQ(s.Text4, "Text4");
-  EXPECT_FALSE(s.Option1);
-  EXPECT_TRUE(s.Option2);
-  EXPECT_EQ(s.Check1, 0);
-  EXPECT_EQ(s.Label5, "En attente...");
-  EXPECT_EQ(s.pointer, PointerCode::Default);
-}
-
-TEST_F(Form1LogicTest, AlgorithmOptionAndCommandChooseTheByteRule) {
-  struct { bool option1; bool encrypt; std::uint8_t result; } cases[] = {
-      {true, true, 8}, {true, false, 2}, {false, true, 6}, {false, false, 6}};
-  for (bool stagingOn : {false, true}) {
-    state().Check1 = stagingOn ? 1 : 0;
-    for (auto c : cases) {
-      state().Option1 = c.option1;
-      state().Option2 = !c.option1;
-      if (c.encrypt) form1.Command1_Click(); else form1.Command5_Click();
-      EXPECT_EQ(state().Label5, kSuccessStatus);
-      EXPECT_EQ(Output(), (Bytes{c.result, c.result})) << "Option1 " << c.option1 << ", encrypt " << c.encrypt;
-    }
-  }
-}
 
 TEST_F(Form1LogicTest, StagingOffReadsTheChosenKeyAndTouchesNoFolder) {
   for (std::string key : {dir / "photo.jpg", std::string()}) {
@@ -139,37 +53,6 @@ TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
   EXPECT_FALSE(Exists(staged));
   EXPECT_FALSE(Exists(staging));
   EXPECT_EQ(ReadBytes(dir / "photo.jpg"), Bytes{3});
-}
-
-TEST_F(Form1LogicTest, PointerIsBusyOnlyWhileTheRunWorks) {
-  state().Check1 = 1;
-  form1.Command1_Click();
-  EXPECT_EQ(observer.pointers, (std::vector<PointerCode>{PointerCode::Hourglass, PointerCode::Default}));
-  ASSERT_FALSE(fileSystem.pointers.empty());
-  for (PointerCode p : fileSystem.pointers) EXPECT_EQ(p, PointerCode::Default);
-  EXPECT_EQ(observer.statuses, std::vector<std::string>{kSuccessStatus});
-}
-
-TEST_F(Form1LogicTest, StatusLineShowsTheLatestRun) {
-  form1.Command1_Click();
-  EXPECT_EQ(state().Label5, kSuccessStatus);
-  state().Text1.clear();
-  form1.Command1_Click();
-  EXPECT_EQ(state().Label5, kFailureStatus);
-  EXPECT_EQ(observer.statuses, (std::vector<std::string>{kSuccessStatus, kFailureStatus}));
-  EXPECT_EQ(state().pointer, PointerCode::Default);
-}
-
-TEST_F(Form1LogicTest, EmptyInputOrKeyPathFailsAndKeepsTheEarlierOutput) {
-  form1.Command1_Click();
-  const Bytes earlier = Output();
-  for (bool clearInput : {true, false}) {
-    Choose(dir / "lettre.txt", dir / "photo.jpg");
-    (clearInput ? state().Text1 : state().Text3).clear();
-    form1.Command5_Click();
-    EXPECT_EQ(state().Label5, kFailureStatus);
-    EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
-  }
 }
 
 TEST_F(Form1LogicTest, StagingReplacesALeftoverCopyAndUsesAnExistingFolder) {
@@ -287,30 +170,6 @@ TEST_F(Form1LogicTest, WithoutAStagingFolderTheRunFailsInsteadOfReadingAnOlderKe
   EXPECT_FALSE(Exists(state().Text2));
 }
 
-TEST_F(Form1LogicTest, ChoosersFillTheirFieldsAndCancelChangesNothing) {
-  Form1Logic fresh(std::nullopt);
-  MainWindowState& s = fresh.State();
-  testing::FakeCommonDialog dialog;
-  dialog.next = "/docs/lettre.txt";
-  fresh.Command2_Click(dialog);
-  EXPECT_EQ(s.Text1, "/docs/lettre.txt");
-  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk");
-  EXPECT_EQ(s.Text3, "");
-  dialog.next = "/docs/lettre.txt.zlk";
-  fresh.Command2_Click(dialog);
-  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
-  dialog.next = "/cles/photo.jpg";
-  fresh.Command3_Click(dialog);
-  EXPECT_EQ(s.Text3, "/cles/photo.jpg");
-  EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
-  dialog.next.reset();
-  fresh.Command2_Click(dialog);
-  fresh.Command3_Click(dialog);
-  EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
-  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
-  EXPECT_EQ(s.Text3, "/cles/photo.jpg");
-}
-
 #ifndef _WIN32
 // Sets environment variables for one test and puts them back afterwards.
 class ScopedEnvironment {
@@ -352,4 +211,4 @@ TEST(DefaultStagingFolderTest, PrefersTheRuntimeFolderThenTheCache) {
 #endif
 
 }  // namespace
-}  // namespace zelk
+}  // namespace zelk::testing

@@ -1,0 +1,98 @@
+// The commands and what the window shows of them: the state it starts in, the byte rule
+// the options choose, the pointer and the status line around a run, the choosers.
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+#include "tests/fake_common_dialog.h"
+#include "tests/form1_logic_fixture.h"
+
+namespace zelk::testing {
+namespace {
+
+TEST_F(Form1LogicTest, StartsInTheWindowsInitialState) {
+  Form1Logic fresh(std::nullopt);
+  const MainWindowState& s = fresh.State();
+  EXPECT_EQ(s.Text1, "");
+  EXPECT_EQ(s.Text2, "");
+  EXPECT_EQ(s.Text3, "");
+  EXPECT_EQ(s.Text4, "Text4");
+  EXPECT_FALSE(s.Option1);
+  EXPECT_TRUE(s.Option2);
+  EXPECT_EQ(s.Check1, 0);
+  EXPECT_EQ(s.Label5, "En attente...");
+  EXPECT_EQ(s.pointer, PointerCode::Default);
+}
+
+TEST_F(Form1LogicTest, AlgorithmOptionAndCommandChooseTheByteRule) {
+  struct { bool option1; bool encrypt; std::uint8_t result; } cases[] = {
+      {true, true, 8}, {true, false, 2}, {false, true, 6}, {false, false, 6}};
+  for (bool stagingOn : {false, true}) {
+    state().Check1 = stagingOn ? 1 : 0;
+    for (auto c : cases) {
+      state().Option1 = c.option1;
+      state().Option2 = !c.option1;
+      if (c.encrypt) form1.Command1_Click(); else form1.Command5_Click();
+      EXPECT_EQ(state().Label5, kSuccessStatus);
+      EXPECT_EQ(Output(), (Bytes{c.result, c.result})) << "Option1 " << c.option1 << ", encrypt " << c.encrypt;
+    }
+  }
+}
+
+TEST_F(Form1LogicTest, PointerIsBusyOnlyWhileTheRunWorks) {
+  state().Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(observer.pointers, (std::vector<PointerCode>{PointerCode::Hourglass, PointerCode::Default}));
+  ASSERT_FALSE(fileSystem.pointers.empty());
+  for (PointerCode p : fileSystem.pointers) EXPECT_EQ(p, PointerCode::Default);
+  EXPECT_EQ(observer.statuses, std::vector<std::string>{kSuccessStatus});
+}
+
+TEST_F(Form1LogicTest, StatusLineShowsTheLatestRun) {
+  form1.Command1_Click();
+  EXPECT_EQ(state().Label5, kSuccessStatus);
+  state().Text1.clear();
+  form1.Command1_Click();
+  EXPECT_EQ(state().Label5, kFailureStatus);
+  EXPECT_EQ(observer.statuses, (std::vector<std::string>{kSuccessStatus, kFailureStatus}));
+  EXPECT_EQ(state().pointer, PointerCode::Default);
+}
+
+TEST_F(Form1LogicTest, EmptyInputOrKeyPathFailsAndKeepsTheEarlierOutput) {
+  form1.Command1_Click();
+  const Bytes earlier = Output();
+  for (bool clearInput : {true, false}) {
+    Choose(dir / "lettre.txt", dir / "photo.jpg");
+    (clearInput ? state().Text1 : state().Text3).clear();
+    form1.Command5_Click();
+    EXPECT_EQ(state().Label5, kFailureStatus);
+    EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
+  }
+}
+
+TEST_F(Form1LogicTest, ChoosersFillTheirFieldsAndCancelChangesNothing) {
+  Form1Logic fresh(std::nullopt);
+  MainWindowState& s = fresh.State();
+  testing::FakeCommonDialog dialog;
+  dialog.next = "/docs/lettre.txt";
+  fresh.Command2_Click(dialog);
+  EXPECT_EQ(s.Text1, "/docs/lettre.txt");
+  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk");
+  EXPECT_EQ(s.Text3, "");
+  dialog.next = "/docs/lettre.txt.zlk";
+  fresh.Command2_Click(dialog);
+  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
+  dialog.next = "/cles/photo.jpg";
+  fresh.Command3_Click(dialog);
+  EXPECT_EQ(s.Text3, "/cles/photo.jpg");
+  EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
+  dialog.next.reset();
+  fresh.Command2_Click(dialog);
+  fresh.Command3_Click(dialog);
+  EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
+  EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
+  EXPECT_EQ(s.Text3, "/cles/photo.jpg");
+}
+
+}  // namespace
+}  // namespace zelk::testing

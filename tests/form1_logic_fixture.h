@@ -1,0 +1,69 @@
+#pragma once
+
+// A main window's commands without the window: the test's own folder, a key and an input
+// chosen, and what the window and the staging steps would have seen.
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "mainwindow/form1_logic.h"
+#include "tests/temp_dir.h"
+
+namespace zelk::testing {
+
+// Remembers what the window would have been told, and lets a test look around mid-run.
+class RecordingObserver : public Form1Observer {
+ public:
+  void FieldChanged(Field field) override {
+    if (field == Field::Label5) statuses.push_back(state->Label5);
+    if (field != Field::Pointer) return;
+    pointers.push_back(state->pointer);
+    if (state->pointer == PointerCode::Hourglass && duringRun) duringRun();
+  }
+
+  const MainWindowState* state = nullptr;
+  std::vector<PointerCode> pointers;
+  std::vector<std::string> statuses;
+  std::function<void()> duringRun;
+};
+
+// The real file system, noting the pointer at every staging call.
+class PointerWatchingFileSystem : public FileSystem {
+ public:
+  const MainWindowState* state = nullptr;
+  std::vector<PointerCode> pointers;
+  std::error_code DeleteFile(const std::string& n) override { Note(); return FileSystem::DeleteFile(n); }
+  std::error_code CreateFolder(const std::string& p) override { Note(); return FileSystem::CreateFolder(p); }
+  std::error_code CopyFile(const std::string& s, std::uint64_t m) override { Note(); return FileSystem::CopyFile(s, m); }
+  std::error_code DeleteFolder() override { Note(); return FileSystem::DeleteFolder(); }
+
+ private:
+  void Note() { pointers.push_back(state->pointer); }
+};
+
+class Form1LogicTest : public ::testing::Test {
+ protected:
+  Form1LogicTest() : staging(dir / "private/TEMPZelk"), form1(staging, &fileSystem) {
+    fileSystem.state = &form1.State();
+    observer.state = &form1.State();
+    form1.SetObserver(&observer);
+    // Data 5 with key 3 tells the modes apart: sum 8, difference 2, xor 6.
+    Choose(dir.Write("lettre.txt", Bytes{5, 5}), dir.Write("photo.jpg", Bytes{3}));
+  }
+  void Choose(const std::string& input, const std::string& key) {
+    state().Text1 = input;
+    state().Text2 = input + ".zlk";
+    state().Text3 = key;
+  }
+  MainWindowState& state() { return form1.State(); }
+  Bytes Output() { return ReadBytes(state().Text2); }
+
+  TempDir dir;
+  std::string staging;
+  PointerWatchingFileSystem fileSystem;
+  RecordingObserver observer;
+  Form1Logic form1;
+};
+
+}  // namespace zelk::testing

@@ -1,0 +1,176 @@
+// Linux: a run stopped mid-write by a signal, or killed outright, leaves no temporary and
+// keeps the earlier output; its output is private while it is written.
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/interrupt_cleanup.h"
+#include "mainwindow/form1_logic.h"
+#include "tests/posix_child.h"
+#include "tests/temp_dir.h"
+#include "engine/transform.h"
+
+namespace zelk::testing {
+namespace {
+
+#if defined(__x86_64__)
+constexpr bool kCanRefuseUnnamedFiles = true;
+#else
+constexpr bool kCanRefuseUnnamedFiles = false;  // the filter below knows x86-64 system calls only
+#endif
+
+// Makes the kernel refuse unnamed files in this process, as vfat, exfat or NFS do.
+bool RefuseUnnamedFiles() {
+#if defined(__x86_64__)
+  constexpr unsigned kUnnamedBit = O_TMPFILE & ~O_DIRECTORY;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kUnnamedBit),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kUnnamedBit, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  return false;
+#endif
+}
+
+// The child stops at its first write past this size, inside the run, and waits there.
+constexpr rlim_t kStopAfter = 2 * kTransformBlockSize + 4096;
+
+void StopHere(int) {
+  ChildProcess::Tell('w');
+  for (;;) ::pause();
+}
+
+// A run in a child process that stops in the middle of writing its output.
+struct InterruptedRun {
+  bool staging = false;
+  bool unnamedRefused = false;
+
+  int operator()(const TempDir& dir) const {
+    if (unnamedRefused && !RefuseUnnamedFiles()) return 3;
+    InstallInterruptCleanup();
+    std::signal(SIGXFSZ, StopHere);
+    rlimit limit{kStopAfter, kStopAfter};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Form1Logic form1(dir / "private/TEMPZelk");
+    MainWindowState& s = form1.State();
+    s.Text1 = dir / "lettre.txt";
+    s.Text2 = s.Text1 + ".zlk";
+    s.Text3 = dir / "photo.jpg";
+    s.Check1 = staging ? 1 : 0;
+    form1.Command5_Click();
+    return 4;  // the run was to be interrupted
+  }
+};
+
+class InterruptTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    dir.Write("lettre.txt", RandomBytes(8 * kTransformBlockSize, 3));
+    dir.Write("photo.jpg", Bytes{1, 2, 3});
+    dir.Write("lettre.txt.zlk", earlier);
+    ::mkdir((dir / "private").c_str(), 0700);
+  }
+  // Modes of the files the child has open in the folder, other than its input: its output.
+  std::vector<mode_t> ModesOfOpenOutputs(pid_t pid) {
+    std::vector<mode_t> modes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+      std::error_code error;
+      std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+      struct stat info {};
+      if (target.rfind(dir.Path() + "/", 0) != 0 || target == dir / "lettre.txt") continue;
+      if (::stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) modes.push_back(info.st_mode & 07777);
+    }
+    return modes;
+  }
+
+  TempDir dir;
+  const Bytes earlier{9, 8, 7, 6};
+};
+
+// An interruption mid-run removes what the run had started and leaves the earlier output.
+TEST_P(InterruptTest, RemovesTheUnfinishedFilesAndKeepsTheEarlierOutput) {
+  const int signal = GetParam();
+  for (bool unnamedRefused : {false, true}) {
+    if (unnamedRefused && !kCanRefuseUnnamedFiles) continue;
+    for (bool staging : {false, true}) {
+      SCOPED_TRACE(std::string(unnamedRefused ? "named temporary" : "unnamed temporary") +
+                   (staging ? ", staging" : ""));
+      InterruptedRun run{staging, unnamedRefused};
+      ChildProcess child([&] { return run(dir); });
+      ASSERT_TRUE(child.Started());
+      ASSERT_EQ(child.Heard(), 'w') << "the run did not reach its writes";
+
+      // Mid-run: the output being written is readable by the user alone.
+      std::vector<mode_t> outputModes = ModesOfOpenOutputs(child.Pid());
+      std::vector<std::string> entries = dir.Entries();
+      if (unnamedRefused) {
+        EXPECT_EQ(entries.size(), 5u) << "a hidden temporary beside the output";
+      } else {
+        EXPECT_EQ(entries.size(), 4u) << "no name for the unnamed temporary";
+      }
+      ASSERT_FALSE(outputModes.empty());
+      for (mode_t mode : outputModes) EXPECT_EQ(mode & 077, 0u) << std::oct << mode;
+      EXPECT_EQ(Exists(dir / "private/TEMPZelk/photo.jpg"), staging);
+
+      child.Signal(signal);
+      int status = child.Wait();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
+      EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
+      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "lettre.txt.zlk", "photo.jpg", "private"}));
+      EXPECT_FALSE(Exists(dir / "private/TEMPZelk"));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(KillTest, KilledMidRunLeavesNoTemporaryBehind) {
+  TempDir dir;
+  dir.Write("lettre.txt", RandomBytes(8 * kTransformBlockSize, 4));
+  dir.Write("photo.jpg", Bytes{1});
+  InterruptedRun run;
+  ChildProcess child([&] { return run(dir); });
+  ASSERT_EQ(child.Heard(), 'w');
+  child.Signal(SIGKILL);
+  child.Wait();
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "photo.jpg"}));
+}
+
+TEST(KillTest, ASignalTheProgramIgnoresStaysIgnored) {
+  TempDir dir;
+  ChildProcess child([&] {
+    std::signal(SIGHUP, SIG_IGN);  // as under nohup
+    InstallInterruptCleanup();
+    ::raise(SIGHUP);
+    return 0;
+  });
+  int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace zelk::testing

@@ -1,0 +1,92 @@
+// The keyboard in both windows: the tab order, arrows within the option pair, Space on
+// the check box, Enter on the focused button, Escape doing nothing.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/win32_window_probes.h"
+#include "tests/win32_windows_fixture.h"
+
+namespace zelk::win32 {
+namespace {
+
+// Focus after each Tab from "Crypter", by control name.
+template <typename Window>
+std::vector<std::string> TabWalk(const Window& window, int presses) {
+  std::vector<std::string> seen;
+  for (int i = 0; i < presses; ++i) {
+    Key(VK_TAB);
+    std::string name = "?";
+    for (const ControlSpec& c : window.Table().controls)
+      if (window.Control(c.name) == GetFocus()) name = c.name;
+    seen.push_back(name);
+  }
+  return seen;
+}
+
+TEST_F(Win32Windows, TabWalksTheControlsInTabIndexOrder) {
+  EXPECT_EQ(TabWalk(Form1View{*form1_}, 9),
+            (std::vector<std::string>{"Command2", "Command3", "Command4", "Option2", "Command5", "Command6", "Check1",
+                                      "Picture1", "Command1"}));
+  Click("Option1");
+  SetFocus(form1_->Control("Command1"));
+  EXPECT_EQ(TabWalk(Form1View{*form1_}, 9),
+            (std::vector<std::string>{"Command2", "Command3", "Command4", "Option1", "Command5", "Command6", "Check1",
+                                      "Picture1", "Command1"}));
+}
+
+TEST_F(Win32Windows, OptionsAreOneExclusivePair) {
+  Click("Option1");
+  EXPECT_TRUE(Checked(form1_->Control("Option1")));
+  EXPECT_FALSE(Checked(form1_->Control("Option2")));
+  EXPECT_TRUE(form1_->Logic().State().Option1);
+  Click("Option1");  // the selected one clicked again changes nothing
+  EXPECT_TRUE(Checked(form1_->Control("Option1")));
+  // Arrows move within the pair and select as they go.
+  SetFocus(form1_->Control("Option1"));
+  Key(VK_RIGHT);
+  EXPECT_EQ(GetFocus(), form1_->Control("Option2"));
+  EXPECT_TRUE(Checked(form1_->Control("Option2")));
+  EXPECT_FALSE(Checked(form1_->Control("Option1")));
+  EXPECT_FALSE(form1_->Logic().State().Option1);
+  EXPECT_TRUE(form1_->Logic().State().Option2);
+}
+
+TEST_F(Win32Windows, CheckBoxTogglesTheStagingOption) {
+  Click("Check1");
+  EXPECT_EQ(form1_->Logic().State().Check1, 1);
+  SetFocus(form1_->Control("Check1"));
+  Key(VK_SPACE);
+  EXPECT_EQ(form1_->Logic().State().Check1, 0);
+  EXPECT_FALSE(Checked(form1_->Control("Check1")));
+}
+
+// No button is the window's default: Enter clicks the focused one, Escape does nothing.
+TEST_F(Win32Windows, EnterClicksTheFocusedButtonAndEscapeNothing) {
+  dialog_->next = "C:\\cles\\photo.jpg";
+  SetFocus(form1_->Control("Command3"));
+  Key(VK_RETURN);
+  EXPECT_EQ(Text(form1_->Control("Text3")), "C:\\cles\\photo.jpg");
+  EXPECT_EQ(Text(form1_->Control("Label5")), "En attente...");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Pump(50));
+  EXPECT_TRUE(IsWindowVisible(form1_->Window()));
+  EXPECT_EQ(Text(form1_->Control("Label5")), "En attente...");
+  SetFocus(form1_->Control("Check1"));
+  Key(VK_RETURN);  // not a push button: nothing
+  EXPECT_EQ(Text(form1_->Control("Label5")), "En attente...");
+}
+
+TEST_F(Win32Windows, AboutOkHoldsTheFocus) {
+  Click("Command6");
+  Pump(100);
+  const Form2& about = *Form2::Current();
+  EXPECT_EQ(GetFocus(), about.Control("Command1"));
+  EXPECT_EQ(TabWalk(Form2View{about}, 2), (std::vector<std::string>{"Command1", "Command1"}));
+}
+
+}  // namespace
+}  // namespace zelk::win32

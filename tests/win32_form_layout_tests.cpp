@@ -1,0 +1,251 @@
+// The windows as they are drawn: classes, styles, texts and places of both windows and
+// their controls, the banner, and the manifest's common controls and density awareness.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+
+#include "tests/win32_window_probes.h"
+#include "tests/win32_windows_fixture.h"
+#include "windowkit/win32/dialog_font.h"
+#include "resources/zelk_resource_ids.h"
+
+namespace zelk::win32 {
+namespace {
+
+// What each control must be. The places are the layout's twips, written out here again
+// so that a wrong table is caught.
+struct Expected {
+  const char* name;
+  const char* className;
+  const char* frame;  // placed from this control's corner; nullptr for the window's
+  int left, top, width, height;
+  const char* text;
+  LONG type;       // the style's type bits (SS_TYPEMASK or BS_TYPEMASK); -1 for an edit
+  bool tabStop;
+  bool visible = true;
+  bool enabled = true;
+};
+
+const Expected kForm1Controls[] = {
+    {"Command6", "Button", nullptr, 120, 120, 3255, 495, "A propos...", BS_PUSHBUTTON, true},
+    {"Frame1", "Button", nullptr, 3480, 0, 3735, 615, "Statut", BS_GROUPBOX, false},
+    {"Label5", "Static", "Frame1", 120, 240, 3495, 255, "En attente...", SS_OWNERDRAW, false},
+    {"Text4", "Edit", nullptr, 3960, 240, 495, 285, "Text4", -1, false, false, true},
+    {"Label1", "Static", nullptr, 120, 720, 3135, 255, "Fichier à crypter/décrypter :         .................",
+     SS_OWNERDRAW, false},
+    {"Command2", "Button", nullptr, 3720, 720, 1215, 255, "Choisir", BS_PUSHBUTTON, true},
+    {"Text1", "Edit", nullptr, 120, 960, 7095, 285, "", -1, false, true, false},
+    {"Label2", "Static", nullptr, 120, 1440, 3135, 255,
+     "Fichier sortie :                               .................", SS_OWNERDRAW, false},
+    {"Text2", "Edit", nullptr, 120, 1680, 7095, 285, "", -1, false, true, false},
+    {"Label3", "Static", nullptr, 120, 2160, 3135, 255,
+     "Fichier clé :                                  .................", SS_OWNERDRAW, false},
+    {"Command3", "Button", nullptr, 3720, 2160, 1215, 255, "Choisir", BS_PUSHBUTTON, true},
+    {"Text3", "Edit", nullptr, 120, 2400, 7095, 285, "", -1, false, true, false},
+    {"Label4", "Static", nullptr, 120, 3000, 1935, 255, "Algorithme à utiliser :", SS_OWNERDRAW, false},
+    {"Option1", "Button", nullptr, 120, 3240, 2055, 255, "Somme octet par octet", BS_AUTORADIOBUTTON, false},
+    {"Option2", "Button", nullptr, 2400, 3240, 2655, 255, "Xor bit à bit (un peu plus rapide)", BS_AUTORADIOBUTTON,
+     true},
+    {"Check1", "Button", nullptr, 120, 3720, 7065, 495,
+     "Copier le fichier clé sur le disque (cette option est utile si le fichier clé est sur un lecteur lent tel "
+     "qu'un lecteur de disquette). La copie est supprimée en fin d'opération.",
+     BS_AUTOCHECKBOX, true},
+    {"Command1", "Button", nullptr, 120, 4320, 1455, 375, "Crypter", BS_PUSHBUTTON, true},
+    {"Command5", "Button", nullptr, 1800, 4320, 1455, 375, "Décrypter", BS_PUSHBUTTON, true},
+    {"Command4", "Button", nullptr, 5760, 4320, 1455, 375, "Quitter", BS_PUSHBUTTON, true},
+    {"Picture1", "Static", nullptr, 120, 4800, 7095, 975, "", SS_OWNERDRAW, true},
+};
+
+const Expected kForm2Controls[] = {
+    {"Label2", "Static", nullptr, 240, 120, 3495, 255, "Zelk - Varn's Encryption Tool - Bridé 128 bits", SS_OWNERDRAW,
+     false},
+    {"Label3", "Static", nullptr, 240, 360, 4335, 255, "Version 2.0 - 31/05/2002", SS_OWNERDRAW, false},
+    {"Label4", "Static", nullptr, 240, 720, 3255, 255, nullptr, SS_OWNERDRAW, false},
+    {"Label5", "Static", nullptr, 240, 960, 3255, 255, nullptr, SS_OWNERDRAW, false},
+    {"Label6", "Static", nullptr, 240, 1200, 3735, 255, nullptr, SS_OWNERDRAW, false},
+    {"Label1", "Static", nullptr, 240, 1680, 5895, 615,
+     "Les algorithmes utilisés sont relativement lents. Exemple : pour crypter un fichier de 3.3 MB sur un P4 à "
+     "1.4 GHz, il a fallu 45 secondes avec l'algorithme le plus rapide... (ou le moins lent ?)",
+     SS_OWNERDRAW, false},
+    {"Label7", "Static", nullptr, 240, 2280, 5895, 495,
+     "Par contre, ce programme présente l'avantage de pouvoir utiliser n'importe quelle clé : le fichier clé peut "
+     "être une image, un fichier texte, etc.",
+     SS_OWNERDRAW, false},
+    {"Label8", "Static", nullptr, 240, 2760, 5895, 615,
+     "Bien évidemment, je vous recommande de conserver précieusement votre fichier clé... Pour les adeptes des "
+     "mots de passe (y en a-t-il ?) : vous pouvez utiliser un fichier texte avec votre mot de passe comme fichier "
+     "clé.",
+     SS_OWNERDRAW, false},
+    {"Label9", "Static", nullptr, 240, 3600, 5895, 855,
+     "Ceci est la version bridée 128 bits de Zelk, ce qui signifie que seuls les 16 premiers octets (les 128 "
+     "premiers bits) du fichier clé sont pris en compte. En effet, en France, le cryptage est limité à 128 bits. "
+     "Si vous habitez un pays où le cryptage n'est pas limité, vous trouverez sur Varn la version non bridée de "
+     "Zelk.",
+     SS_OWNERDRAW, false},
+    {"Command1", "Button", nullptr, 2520, 4560, 1335, 375, "OK", BS_PUSHBUTTON, true},
+};
+
+template <typename Window>
+void ExpectControls(const Window& window, const Expected* begin, const Expected* end) {
+  for (const Expected* e = begin; e != end; ++e) {
+    SCOPED_TRACE(e->name);
+    HWND control = window.Control(e->name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetAncestor(control, GA_ROOT), window.Window());
+    EXPECT_EQ(ClassName(control), e->className);
+    if (e->text != nullptr) EXPECT_EQ(Text(control), e->text); else EXPECT_FALSE(Text(control).empty());
+
+    POINT origin{0, 0};
+    if (e->frame != nullptr) {
+      RECT frame = RectIn(window.Control(e->frame), window.Window());
+      origin = {frame.left, frame.top};
+    }
+    const RECT rect = RectIn(control, window.Window());
+    EXPECT_EQ(rect.left, origin.x + Px(e->left));
+    EXPECT_EQ(rect.top, origin.y + Px(e->top));
+    EXPECT_EQ(rect.right - rect.left, Px(e->width));
+    EXPECT_EQ(rect.bottom - rect.top, Px(e->height));
+
+    const LONG style = Style(control);
+    EXPECT_EQ((style & WS_TABSTOP) != 0, e->tabStop);
+    EXPECT_EQ((style & WS_VISIBLE) != 0, e->visible);
+    EXPECT_EQ((style & WS_DISABLED) == 0, e->enabled);
+    if (ClassName(control) == "Button") {
+      EXPECT_EQ(style & BS_TYPEMASK, e->type);  // no BS_DEFPUSHBUTTON: no default button
+    } else if (ClassName(control) == "Static") {
+      EXPECT_EQ(style & SS_TYPEMASK, e->type);
+      if (*e->name == 'L') {
+        EXPECT_TRUE(style & SS_NOPREFIX);  // no access-key markers
+      }
+    } else {
+      EXPECT_TRUE(ExStyle(control) & WS_EX_CLIENTEDGE);
+      EXPECT_TRUE(style & ES_AUTOHSCROLL);
+    }
+  }
+}
+
+TEST(Win32Program, ItsManifestGivesCommonControls6AndDpiAwareness) {
+  // Only the buttons of common controls 6 answer BCM_GETIDEALSIZE; user32's own do not.
+  HWND button = CreateWindowExW(0, L"Button", L"OK", WS_POPUP | BS_PUSHBUTTON, 0, 0, 80, 25, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  SIZE ideal{};
+  EXPECT_TRUE(SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+  DestroyWindow(button);
+
+  EXPECT_TRUE(IsProcessDPIAware());
+  EXPECT_EQ(win32::ScreenDpi(), expectedDpi);
+  // The default dialog font at that density: 8 points.
+  HFONT font = win32::CreateDialogFont(expectedDpi);
+  LOGFONTW logFont{};
+  GetObjectW(font, sizeof logFont, &logFont);
+  EXPECT_EQ(logFont.lfHeight, -MulDiv(8, expectedDpi, 72));
+  DeleteObject(font);
+}
+
+TEST_F(Win32Windows, MainWindow) {
+  HWND window = form1_->Window();
+  EXPECT_EQ(ClassName(window), "ZelkForm1");
+  EXPECT_EQ(Text(window), "Zelk - V 2.0 - Bridé 128 bits (voir à propos)");
+  const SIZE client = ClientSize(window);
+  const SIZE expected = expectedDpi == 144 ? SIZE{733, 585} : SIZE{489, 390};
+  EXPECT_EQ(client.cx, expected.cx);
+  EXPECT_EQ(client.cy, expected.cy);
+  const LONG style = Style(window);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);  // shown disabled
+  EXPECT_FALSE(style & WS_THICKFRAME);   // not resizable
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  Pump(50);
+  EXPECT_FALSE(IsZoomed(window));
+  EXPECT_EQ(ClientSize(window).cx, expected.cx);
+  SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // minimising is the desktop's
+  Pump(50);
+  EXPECT_TRUE(IsIconic(window));
+  ShowWindow(window, SW_RESTORE);
+  Pump(50);
+  EXPECT_EQ(ClientSize(window).cy, expected.cy);
+  // The 256-colour icon, not the program's own.
+  const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+  EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZELK_ICON_MAIN)));
+  EXPECT_NE(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZELK_ICON_ABOUT)));
+}
+
+TEST_F(Win32Windows, MainWindowControls) {
+  ExpectControls(Form1View{*form1_}, std::begin(kForm1Controls), std::end(kForm1Controls));
+  EXPECT_TRUE(Style(form1_->Control("Option1")) & WS_GROUP);
+  EXPECT_FALSE(Style(form1_->Control("Option2")) & WS_GROUP);  // one group of two
+  EXPECT_TRUE(Style(form1_->Control("Check1")) & BS_MULTILINE);
+  EXPECT_TRUE(ExStyle(form1_->Control("Picture1")) & WS_EX_CLIENTEDGE);  // sunken border
+}
+
+TEST_F(Win32Windows, MainWindowAtStart) {
+  for (const char* name : {"Text1", "Text2", "Text3"}) EXPECT_EQ(Text(form1_->Control(name)), "") << name;
+  EXPECT_EQ(Text(form1_->Control("Text4")), "Text4");
+  EXPECT_FALSE(IsWindowVisible(form1_->Control("Text4")));
+  EXPECT_FALSE(Checked(form1_->Control("Option1")));
+  EXPECT_TRUE(Checked(form1_->Control("Option2")));
+  EXPECT_FALSE(Checked(form1_->Control("Check1")));
+  EXPECT_EQ(Text(form1_->Control("Label5")), "En attente...");
+  EXPECT_EQ(GetFocus(), form1_->Control("Command1"));
+  EXPECT_EQ(Form2::Current(), nullptr);
+  BITMAP banner{};
+  ASSERT_NE(form1_->Banner(), nullptr);
+  GetObjectW(form1_->Banner(), sizeof banner, &banner);
+  EXPECT_EQ(banner.bmWidth, 468);
+  EXPECT_EQ(banner.bmHeight, 60);
+}
+
+// The banner on the screen: read back from Picture1 and compared with the decoded GIF.
+TEST_F(Win32Windows, BannerIsDrawnInItsBox) {
+  HWND picture = form1_->Control("Picture1");
+  RedrawWindow(form1_->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(100);
+  HDC screen = GetDC(picture);
+  HDC image = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(image, form1_->Banner());
+  const double scale = expectedDpi / 96.0;
+  int same = 0, compared = 0;
+  for (int y = 5; y < 60; y += 11)
+    for (int x = 5; x < 468; x += 23) {
+      const COLORREF want = GetPixel(image, x, y);
+      const COLORREF got = GetPixel(screen, static_cast<int>(x * scale), static_cast<int>(y * scale));
+      ++compared;
+      const auto close = [](int a, int b) { return a - b < 24 && b - a < 24; };
+      if (close(GetRValue(want), GetRValue(got)) && close(GetGValue(want), GetGValue(got)) &&
+          close(GetBValue(want), GetBValue(got)))
+        ++same;
+    }
+  SelectObject(image, old);
+  DeleteDC(image);
+  ReleaseDC(picture, screen);
+  EXPECT_GE(same * 10, compared * (expectedDpi == 96 ? 10 : 8)) << same << " of " << compared;
+}
+
+TEST_F(Win32Windows, AboutWindow) {
+  Click("Command6");
+  const Form2& about = *Form2::Current();
+  HWND window = about.Window();
+  EXPECT_EQ(ClassName(window), "ZelkForm2");
+  EXPECT_EQ(Text(window), "A propos de Zelk");
+  const SIZE client = ClientSize(window);
+  const SIZE expected = expectedDpi == 144 ? SIZE{633, 504} : SIZE{422, 336};
+  EXPECT_EQ(client.cx, expected.cx);
+  EXPECT_EQ(client.cy, expected.cy);
+  const LONG style = Style(window);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+  EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZELK_ICON_ABOUT)));
+  ExpectControls(Form2View{about}, std::begin(kForm2Controls), std::end(kForm2Controls));
+}
+
+}  // namespace
+}  // namespace zelk::win32
