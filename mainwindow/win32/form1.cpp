@@ -54,7 +54,6 @@ HBITMAP LoadGif(HINSTANCE instance, int id) {
   return bitmap;
 }
 
-bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 }  // namespace
 

@@ -11,9 +11,9 @@ namespace {
 // Enter and Escape.
 constexpr int kFirstControlId = 100;
 
-bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
 }  // namespace
+
+bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 ControlClass ClassOf(const ControlSpec& table) {
   constexpr DWORD child = WS_CHILD;

@@ -33,6 +33,8 @@ ControlClass ClassOf(const ControlSpec& table);
 std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& table, HFONT font, int dpi);
 HWND ControlNamed(const std::vector<BuiltControl>& controls, std::string_view name);
 const BuiltControl* ControlWithId(const std::vector<BuiltControl>& controls, int id);
+// Whether an option button or check box is checked.
+bool IsChecked(HWND button);
 // Tab reaches the option group on its selected button: call when the selection changes.
 void KeepTabOnSelectedOption(const std::vector<BuiltControl>& controls);
 
