@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "engine/key_stream.h"
 #include "engine/file_access.h"
@@ -17,12 +18,12 @@ namespace {
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kKeyStretch = 4096;
 
-// The output must not be the input or the key: replacing it would destroy the user's file.
-// Only an output that does not exist yet is surely neither.
-bool OutputMayBeInputOrKey(const std::string& outputPath, const FileIdentity& input, const FileIdentity& key) {
+// The output must not be the input or a key: replacing it would destroy the user's file.
+// Only an output that does not exist yet is surely none of them.
+bool OutputMayBeOneOf(const std::string& outputPath, std::span<const FileIdentity> kept) {
   FileIdentity output;
   if (auto error = IdentityOf(outputPath, output)) return error != std::errc::no_such_file_or_directory;
-  return output == input || output == key;
+  return std::find(kept.begin(), kept.end(), output) != kept.end();
 }
 
 struct PageAlignedDelete {
@@ -38,10 +39,18 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
   KeyStream keyStream;
   if (auto error = keyStream.Open(paths.key)) return error;
 
-  FileIdentity inputIdentity, keyIdentity;
-  if (auto error = input.Identity(inputIdentity)) return error;
-  if (auto error = IdentityOf(paths.key, keyIdentity)) return error;
-  if (OutputMayBeInputOrKey(paths.output, inputIdentity, keyIdentity))
+  // The staged copy is not the key the user chose: the chosen one is kept as well. A chosen
+  // key that is gone cannot be the output; one that cannot be asked might be.
+  std::array<FileIdentity, 3> kept;
+  std::size_t keptCount = 2;
+  if (auto error = input.Identity(kept[0])) return error;
+  if (auto error = IdentityOf(paths.key, kept[1])) return error;
+  if (!paths.chosenKey.empty()) {
+    std::error_code error = IdentityOf(paths.chosenKey, kept[2]);
+    if (!error) ++keptCount;
+    else if (error != std::errc::no_such_file_or_directory) return error;
+  }
+  if (OutputMayBeOneOf(paths.output, {kept.data(), keptCount}))
     return std::make_error_code(std::errc::operation_not_permitted);
 
   OutputFile output;

@@ -90,6 +90,8 @@ void Form1Logic::RunTransform(CipherMode mode) {
   bool succeeded = false;
   try {
     TransformPaths paths{state_.Text1, state_.Text2, state_.Text4};
+    // With staging the run reads a copy; the output must not replace the key chosen.
+    if (state_.Text4 != state_.Text3) paths.chosenKey = state_.Text3;
     if (!paths.input.empty() && !paths.key.empty()) succeeded = !Transform(paths, mode);
   } catch (const std::exception&) {
     // Out of memory and the like end as any other failure of the run.

@@ -2,8 +2,10 @@
 // in the folder, small and full disks, links, and where the folder goes by default.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -124,6 +126,49 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   }
 }
 #endif
+
+// With staging the run reads a copy of the key, yet the output must not replace the key the
+// user chose any more than the input: the same file by its own path or through a link.
+TEST_F(Form1LogicTest, OutputThatIsTheInputOrTheChosenKeyIsRefusedWithOrWithoutStaging) {
+  const std::string input = dir / "lettre.txt", output = input + ".zlk", key = dir / "photo.jpg";
+  const std::string link = dir / "lien-cle";
+  struct Case {
+    const char* what;
+    std::function<std::string()> prepare;  // makes the files, gives the key to choose
+  };
+  const Case cases[] = {
+      {"the output path chosen as key", [&] { dir.Write("lettre.txt.zlk", Bytes{3}); return output; }},
+      {"a hard link to the output chosen as key",
+       [&] { dir.Write("lettre.txt.zlk", Bytes{3}); std::filesystem::create_hard_link(output, link); return link; }},
+      {"an output that is a hard link to the key", [&] { std::filesystem::create_hard_link(key, output); return key; }},
+      {"an output that is a hard link to the input", [&] { std::filesystem::create_hard_link(input, output); return key; }},
+#ifndef _WIN32  // symbolic links need a privilege on Windows
+      {"a symbolic link to the output chosen as key",
+       [&] { dir.Write("lettre.txt.zlk", Bytes{3}); std::filesystem::create_symlink(output, link); return link; }},
+      {"an output that is a symbolic link to the key", [&] { std::filesystem::create_symlink(key, output); return key; }},
+      {"an output that is a symbolic link to the input",
+       [&] { std::filesystem::create_symlink(input, output); return key; }},
+#endif
+  };
+  for (const Case& c : cases) {
+    for (int staged : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + (staged ? ", staging" : ""));
+      std::filesystem::remove(output);
+      std::filesystem::remove(link);
+      dir.Write("photo.jpg", Bytes{3});
+      Choose(input, c.prepare());
+      const auto outputType = std::filesystem::symlink_status(output).type();
+      state().Check1 = staged;
+      state().Option1 = true;
+      form1.Command1_Click();
+      EXPECT_EQ(state().Label5, kFailureStatus);
+      EXPECT_EQ(ReadBytes(input), (Bytes{5, 5}));
+      EXPECT_EQ(ReadBytes(state().Text3), Bytes{3});
+      EXPECT_EQ(std::filesystem::symlink_status(output).type(), outputType);
+      EXPECT_FALSE(Exists(staging));
+    }
+  }
+}
 
 TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
   state().Text3.clear();

@@ -155,5 +155,27 @@ TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
   EXPECT_EQ(ReadBytes(inside), Bytes{3});
 }
 
+// The run reads the staged copy, yet the key the user chose is not replaced by the output
+// whatever spelling of its path the chooser gave.
+TEST(Win32StagingTest, ChosenKeyThatIsTheOutputIsRefusedUnderEverySpelling) {
+  TempDir dir;
+  const std::string staging = dir / "privé\\TEMPZelk";
+  Form1Logic form1(staging);
+  MainWindowState& state = form1.State();
+  state.Text1 = dir.Write("lettre à Zoé.txt", Bytes{5, 5});
+  state.Text2 = state.Text1 + ".zlk";
+  const std::string output = dir.Write("lettre à Zoé.txt.zlk", Bytes{3});
+  state.Check1 = 1;
+  for (const std::string& spelling : {output, Upper(output), ForwardSlashes(output), ShortName(output)}) {
+    ASSERT_FALSE(spelling.empty());
+    state.Text3 = spelling;
+    form1.Command1_Click();
+    EXPECT_EQ(state.Label5, kFailureStatus) << spelling;
+    EXPECT_EQ(ReadBytes(output), Bytes{3}) << spelling;
+    EXPECT_FALSE(Exists(staging));
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre à Zoé.txt", "lettre à Zoé.txt.zlk", "privé"}));
+}
+
 }  // namespace
 }  // namespace zelk::testing
