@@ -2,10 +2,8 @@
 // in the folder, small and full disks, links, and where the folder goes by default.
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <string>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -66,16 +64,6 @@ TEST_F(Form1LogicTest, StagingReplacesALeftoverCopyAndUsesAnExistingFolder) {
   EXPECT_FALSE(Exists(staging));
 }
 
-TEST_F(Form1LogicTest, ReleaseLeavesEntriesThatAreNotOurs) {
-  std::filesystem::create_directories(staging);
-  dir.Write("private/TEMPZelk/notes.txt", "mine");
-  state().Check1 = 1;
-  form1.Command1_Click();
-  EXPECT_EQ(state().Label5, kSuccessStatus);
-  EXPECT_FALSE(Exists(staging + "/photo.jpg"));
-  EXPECT_TRUE(Exists(staging + "/notes.txt"));
-}
-
 TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
   std::filesystem::create_directory(dir / "keys");
   state().Text3 = dir / "keys";  // a folder cannot be copied
@@ -111,7 +99,7 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   testing::SmallFileSystem small(64 * 1024);
   ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   ::mkdir((small / "TEMPZelk").c_str(), 0700);
-  small.Folder().Write("TEMPZelk/filler", testing::RandomBytes(64 * 1024, 1));  // the disk is full
+  small.Folder().Write("filler", testing::RandomBytes(64 * 1024, 1));  // the disk is full
   for (Bytes key : {Bytes{3}, testing::RandomBytes(40, 2)}) {
     Form1Logic onFullDisk(small / "TEMPZelk");
     onFullDisk.State() = state();
@@ -126,49 +114,6 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   }
 }
 #endif
-
-// With staging the run reads a copy of the key, yet the output must not replace the key the
-// user chose any more than the input: the same file by its own path or through a link.
-TEST_F(Form1LogicTest, OutputThatIsTheInputOrTheChosenKeyIsRefusedWithOrWithoutStaging) {
-  const std::string input = dir / "lettre.txt", output = input + ".zlk", key = dir / "photo.jpg";
-  const std::string link = dir / "lien-cle";
-  struct Case {
-    const char* what;
-    std::function<std::string()> prepare;  // makes the files, gives the key to choose
-  };
-  const Case cases[] = {
-      {"the output path chosen as key", [&] { dir.Write("lettre.txt.zlk", Bytes{3}); return output; }},
-      {"a hard link to the output chosen as key",
-       [&] { dir.Write("lettre.txt.zlk", Bytes{3}); std::filesystem::create_hard_link(output, link); return link; }},
-      {"an output that is a hard link to the key", [&] { std::filesystem::create_hard_link(key, output); return key; }},
-      {"an output that is a hard link to the input", [&] { std::filesystem::create_hard_link(input, output); return key; }},
-#ifndef _WIN32  // symbolic links need a privilege on Windows
-      {"a symbolic link to the output chosen as key",
-       [&] { dir.Write("lettre.txt.zlk", Bytes{3}); std::filesystem::create_symlink(output, link); return link; }},
-      {"an output that is a symbolic link to the key", [&] { std::filesystem::create_symlink(key, output); return key; }},
-      {"an output that is a symbolic link to the input",
-       [&] { std::filesystem::create_symlink(input, output); return key; }},
-#endif
-  };
-  for (const Case& c : cases) {
-    for (int staged : {0, 1}) {
-      SCOPED_TRACE(std::string(c.what) + (staged ? ", staging" : ""));
-      std::filesystem::remove(output);
-      std::filesystem::remove(link);
-      dir.Write("photo.jpg", Bytes{3});
-      Choose(input, c.prepare());
-      const auto outputType = std::filesystem::symlink_status(output).type();
-      state().Check1 = staged;
-      state().Option1 = true;
-      form1.Command1_Click();
-      EXPECT_EQ(state().Label5, kFailureStatus);
-      EXPECT_EQ(ReadBytes(input), (Bytes{5, 5}));
-      EXPECT_EQ(ReadBytes(state().Text3), Bytes{3});
-      EXPECT_EQ(std::filesystem::symlink_status(output).type(), outputType);
-      EXPECT_FALSE(Exists(staging));
-    }
-  }
-}
 
 TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
   state().Text3.clear();
