@@ -129,12 +129,10 @@ bool LetsOthersIn(HANDLE handle) {
 
 }  // namespace
 
-// Taken by Windows as it stands: no separator, no drive or stream (":"), not "." or "..",
-// and no trailing dot or space, which Windows drops from a path (so "clé." would be read
-// as "clé").
+// Taken by Windows as it stands: no separator, no drive or stream (":"), not "." or "..".
+// A trailing dot or space stays, as every step goes through \\?\ paths ("clé." is not "clé").
 bool FileSystem::IsPlainName(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.back() != '.' &&
-         name.back() != ' ';
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
 }
 
 // The open staging folder. Held open without sharing the right to delete, so that while
