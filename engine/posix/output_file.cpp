@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -17,16 +20,26 @@ using posix::LastError;
 
 namespace {
 
-// A hidden name beside the output, for a file on its way into place.
-std::string RandomName(const std::string& outputName) {
+// A hidden name beside the output, for a file on its way into place, of at most nameMax bytes.
+std::string RandomName(const std::string& outputName, std::size_t nameMax) {
   static std::mt19937_64 random{std::random_device{}()};
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, "%012llx.part",
                 static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-  // Long names are cut so that the temporary name still fits the file system's limit.
+  // A long name is cut to leave room for the dots and the suffix, and between two characters:
+  // NTFS and exFAT refuse a name that is not whole UTF-8.
+  const std::size_t room = nameMax - std::min(nameMax, 2 + std::strlen(suffix));
+  std::size_t keep = std::min(outputName.size(), room);
+  while (keep > 0 && keep < outputName.size() && (static_cast<unsigned char>(outputName[keep]) & 0xC0) == 0x80) --keep;
   std::string name(".");
-  name.append(outputName, 0, 200).append(".").append(suffix);
+  name.append(outputName, 0, keep).append(".").append(suffix);
   return name;
+}
+
+// The longest name the folder's file system takes, in bytes.
+std::size_t NameMax(int folderFd) {
+  long limit = ::fpathconf(folderFd, _PC_NAME_MAX);
+  return limit > 0 && limit < NAME_MAX ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
 mode_t CurrentUmask() {
@@ -54,6 +67,7 @@ struct OutputFile::State {
   int fd = -1;
   std::string outputName;
   std::string temporaryName;  // empty while the file has no name
+  std::size_t nameMax = NAME_MAX;
   int cleanupToken = -1;
   mode_t finalMode = 0600;
 
@@ -83,6 +97,7 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   s.folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (s.folderFd < 0) return LastError();
+  s.nameMax = NameMax(s.folderFd);
 
   // As cp gives a new file: the input's permission bits within the umask; and never wider
   // than an earlier output, which a re-run must not open up.
@@ -100,7 +115,7 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   if (s.fd >= 0) return {};
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
   for (int attempt = 0; attempt < 32; ++attempt) {
-    std::string candidate = RandomName(s.outputName);
+    std::string candidate = RandomName(s.outputName, s.nameMax);
     s.fd = ::openat(s.folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (s.fd >= 0) {
       s.temporaryName = candidate;
@@ -146,7 +161,7 @@ std::error_code OutputFile::Commit() {
     if (LinkUnnamed(s.fd, s.folderFd, s.outputName) != 0) {
       if (errno != EEXIST) return LastError();
       for (int attempt = 0; attempt < 32 && s.temporaryName.empty(); ++attempt) {
-        std::string candidate = RandomName(s.outputName);
+        std::string candidate = RandomName(s.outputName, s.nameMax);
         s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
         if (LinkUnnamed(s.fd, s.folderFd, candidate) == 0) {
           s.temporaryName = candidate;
