@@ -52,7 +52,8 @@ class FuseFileSystemTest : public ::testing::TestWithParam<Kind> {
   }
 };
 
-// A run, and one over its earlier output, work and leave nothing but the output.
+// A run, and one over its earlier output, work and leave nothing but the output, also where
+// setting the output's mode is not supported (FAT: ENOSYS).
 TEST_P(FuseFileSystemTest, RunWorksAndLeavesOnlyItsOutput) {
   FuseImage image(GetParam());
   ZELK_SKIP_UNLESS_MOUNTED(image);
@@ -98,7 +99,7 @@ TEST_P(FuseUnicodeFileSystemTest, LongNonAsciiNamesWork) {
 }
 
 std::string NameOf(const ::testing::TestParamInfo<Kind>& info) { return FuseImage::Name(info.param); }
-INSTANTIATE_TEST_SUITE_P(FileSystems, FuseFileSystemTest, ::testing::Values(Kind::Ntfs, Kind::ExFat), NameOf);
+INSTANTIATE_TEST_SUITE_P(FileSystems, FuseFileSystemTest, ::testing::Values(Kind::Ntfs, Kind::ExFat, Kind::Fat), NameOf);
 INSTANTIATE_TEST_SUITE_P(FileSystems, FuseUnicodeFileSystemTest, ::testing::Values(Kind::Ntfs, Kind::ExFat), NameOf);
 
 }  // namespace

@@ -36,6 +36,22 @@ std::string RandomName(const std::string& outputName, std::size_t nameMax) {
   return name;
 }
 
+// A file system that keeps no owners or modes (FAT through FUSE: ENOSYS) has nothing to set.
+bool NotSupported(int error) { return error == ENOSYS || error == EOPNOTSUPP; }
+
+// The input's group with its group bits, as a group that could not read the input must not
+// read what it turns into. Where the user may not give that group, no group bits at all.
+std::error_code SetGroupAndMode(int fd, gid_t group, mode_t mode) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return LastError();
+  if (made.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+    if (errno == EPERM || errno == EINVAL) mode &= ~static_cast<mode_t>(070);
+    else if (!NotSupported(errno)) return LastError();
+  }
+  if (::fchmod(fd, mode) != 0 && !NotSupported(errno)) return LastError();
+  return {};
+}
+
 // The longest name the folder's file system takes, in bytes.
 std::size_t NameMax(int folderFd) {
   long limit = ::fpathconf(folderFd, _PC_NAME_MAX);
@@ -70,6 +86,7 @@ struct OutputFile::State {
   std::size_t nameMax = NAME_MAX;
   int cleanupToken = -1;
   mode_t finalMode = 0600;
+  gid_t group = 0;  // the input's
 
   void Abandon() {
     posix::Forget(cleanupToken);
@@ -104,6 +121,7 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   struct stat input {};
   if (::fstat(permissionsFrom.Native(), &input) != 0) return LastError();
   s.finalMode = input.st_mode & 0777 & ~CurrentUmask();
+  s.group = input.st_gid;
   struct stat earlier {};
   if (::fstatat(s.folderFd, s.outputName.c_str(), &earlier, 0) == 0) {
     if (!MayWrite(s.folderFd, s.outputName.c_str(), earlier)) return std::make_error_code(std::errc::permission_denied);
@@ -148,7 +166,7 @@ int LinkUnnamed(int fd, int folderFd, const std::string& name) {
 std::error_code OutputFile::Commit() {
   State& s = *state_;
   // The bytes, their size and their permissions reach the disk before the name does.
-  if (::fchmod(s.fd, s.finalMode) != 0) return LastError();
+  if (auto error = SetGroupAndMode(s.fd, s.group, s.finalMode)) return error;
   if (::fsync(s.fd) != 0) return LastError();
   // A file system that reports write errors only at close does so here, before the name moves.
   int probe = ::dup(s.fd);
