@@ -53,6 +53,8 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
   if (OutputMayBeOneOf(paths.output, {kept.data(), keptCount}))
     return std::make_error_code(std::errc::operation_not_permitted);
 
+  FileVersion before;
+  if (auto error = input.Version(before)) return error;
   OutputFile output;
   if (auto error = output.Create(paths.output, input)) return error;
 
@@ -69,10 +71,12 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
       ::operator new[](kTransformBlockSize, std::align_val_t{kPageSize}, std::nothrow)));
   if (!block) return std::make_error_code(std::errc::not_enough_memory);
 
+  std::uint64_t read = 0;
   for (;;) {
     std::size_t count = 0;
     if (auto error = input.ReadUpTo(block.get(), kTransformBlockSize, count)) return error;
     if (count == 0) break;
+    read += count;
     // Every stretch is whole cycles long, so all of them start at the same key position.
     const std::uint8_t* key = keyRun.data() + (keyStream.Position() - 1);
     for (std::size_t done = 0; done < count; done += stretch)
@@ -81,6 +85,11 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
     keyStream.Advance(count);
   }
 
+  // Another program that cut, grew or rewrote the input meanwhile leaves an output that is
+  // neither the old input nor the new one transformed: no success, the earlier output stays.
+  FileVersion after;
+  if (auto error = input.Version(after)) return error;
+  if (after != before || read != before.size) return std::make_error_code(std::errc::resource_unavailable_try_again);
   keyStream.Close();
   if (auto error = input.Close()) return error;
   return output.Commit();
