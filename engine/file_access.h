@@ -24,6 +24,14 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// What tells that a file changed: its size, and its last modification time where the
+// platform keeps one.
+struct FileVersion {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
 // A regular file open for reading from its first byte.
 class InputFile {
  public:
@@ -41,6 +49,7 @@ class InputFile {
   // Reads until size bytes or the end of the file; count receives the bytes read.
   std::error_code ReadUpTo(std::uint8_t* buffer, std::size_t size, std::size_t& count);
   std::error_code Identity(FileIdentity& identity) const;
+  std::error_code Version(FileVersion& version) const;
   // Closes now and says how it went.
   std::error_code Close();
   NativeHandle Native() const { return handle_; }

@@ -1,5 +1,7 @@
 #include "engine/key_stream.h"
 
+#include <algorithm>
+
 #include "engine/file_access.h"
 
 namespace zelk {
@@ -10,7 +12,10 @@ std::error_code KeyStream::Open(const std::string& keyPath) {
   if (auto error = file.Open(keyPath)) return error;
   std::size_t count = 0;
   if (auto error = file.ReadUpTo(cycle_.data(), cycle_.size(), count)) return error;
-  if (count == 0) return std::make_error_code(std::errc::invalid_argument);
+  // No byte, or only zero bytes taking part: every rule would give the data back unchanged,
+  // and an "encrypted" output would be the plaintext.
+  if (std::all_of(cycle_.begin(), cycle_.begin() + count, [](std::uint8_t byte) { return byte == 0; }))
+    return std::make_error_code(std::errc::invalid_argument);
   if (auto error = file.Close()) return error;
   length_ = count;
   position_ = 1;

@@ -19,7 +19,8 @@ class KeyStream {
   static constexpr std::size_t kMaxCycle = kRestartPosition - 1;
 
   // Reads the bytes that take part once, instead of reopening the file at every restart.
-  // A key file with no byte cannot give any key and is refused.
+  // A key file with no byte cannot give any key and is refused, and so is one whose bytes
+  // that take part are all zero (a disk image, a sparse file), which would encrypt nothing.
   std::error_code Open(const std::string& keyPath);
   void Close();
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "engine/key_stream.h"
 #include "engine/file_access.h"
@@ -17,12 +18,12 @@ namespace {
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kKeyStretch = 4096;
 
-// The output must not be the input or the key: replacing it would destroy the user's file.
-// Only an output that does not exist yet is surely neither.
-bool OutputMayBeInputOrKey(const std::string& outputPath, const FileIdentity& input, const FileIdentity& key) {
+// The output must not be the input or a key: replacing it would destroy the user's file.
+// Only an output that does not exist yet is surely none of them.
+bool OutputMayBeOneOf(const std::string& outputPath, std::span<const FileIdentity> kept) {
   FileIdentity output;
   if (auto error = IdentityOf(outputPath, output)) return error != std::errc::no_such_file_or_directory;
-  return output == input || output == key;
+  return std::find(kept.begin(), kept.end(), output) != kept.end();
 }
 
 struct PageAlignedDelete {
@@ -38,12 +39,22 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
   KeyStream keyStream;
   if (auto error = keyStream.Open(paths.key)) return error;
 
-  FileIdentity inputIdentity, keyIdentity;
-  if (auto error = input.Identity(inputIdentity)) return error;
-  if (auto error = IdentityOf(paths.key, keyIdentity)) return error;
-  if (OutputMayBeInputOrKey(paths.output, inputIdentity, keyIdentity))
+  // The staged copy is not the key the user chose: the chosen one is kept as well. A chosen
+  // key that is gone cannot be the output; one that cannot be asked might be.
+  std::array<FileIdentity, 3> kept;
+  std::size_t keptCount = 2;
+  if (auto error = input.Identity(kept[0])) return error;
+  if (auto error = IdentityOf(paths.key, kept[1])) return error;
+  if (!paths.chosenKey.empty()) {
+    std::error_code error = IdentityOf(paths.chosenKey, kept[2]);
+    if (!error) ++keptCount;
+    else if (error != std::errc::no_such_file_or_directory) return error;
+  }
+  if (OutputMayBeOneOf(paths.output, {kept.data(), keptCount}))
     return std::make_error_code(std::errc::operation_not_permitted);
 
+  FileVersion before;
+  if (auto error = input.Version(before)) return error;
   OutputFile output;
   if (auto error = output.Create(paths.output, input)) return error;
 
@@ -60,10 +71,12 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
       ::operator new[](kTransformBlockSize, std::align_val_t{kPageSize}, std::nothrow)));
   if (!block) return std::make_error_code(std::errc::not_enough_memory);
 
+  std::uint64_t read = 0;
   for (;;) {
     std::size_t count = 0;
     if (auto error = input.ReadUpTo(block.get(), kTransformBlockSize, count)) return error;
     if (count == 0) break;
+    read += count;
     // Every stretch is whole cycles long, so all of them start at the same key position.
     const std::uint8_t* key = keyRun.data() + (keyStream.Position() - 1);
     for (std::size_t done = 0; done < count; done += stretch)
@@ -72,6 +85,11 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
     keyStream.Advance(count);
   }
 
+  // Another program that cut, grew or rewrote the input meanwhile leaves an output that is
+  // neither the old input nor the new one transformed: no success, the earlier output stays.
+  FileVersion after;
+  if (auto error = input.Version(after)) return error;
+  if (after != before || read != before.size) return std::make_error_code(std::errc::resource_unavailable_try_again);
   keyStream.Close();
   if (auto error = input.Close()) return error;
   return output.Commit();

@@ -68,6 +68,7 @@ void Form1Logic::StageKeyFile() {
   stagedName_ = fileSystem_.GetFileName(state_.Text3);
   // The folder is opened and checked first, so that every later step works inside it.
   if (fileSystem_.CreateFolder(*stagingFolder_)) return;
+  fileSystem_.RemoveLeftovers(UsersFiles());
   Set(Field::Text4, fileSystem_.FolderPath() + "/" + stagedName_);
   // A key chosen from inside the staging folder is the user's own file: read it in place.
   if (fileSystem_.SameFile(stagedName_, state_.Text3)) return;
@@ -82,14 +83,19 @@ void Form1Logic::ReleaseKeyFile() {
   if (state_.Check1 != 1) return;
   if (stagedCopyIsOurs_) fileSystem_.DeleteFile(stagedName_);
   stagedCopyIsOurs_ = false;
+  fileSystem_.RemoveLeftovers(UsersFiles());
   fileSystem_.DeleteFolder();
 }
+
+std::vector<std::string> Form1Logic::UsersFiles() const { return {state_.Text1, state_.Text2, state_.Text3}; }
 
 void Form1Logic::RunTransform(CipherMode mode) {
   ShowBusyPointer();
   bool succeeded = false;
   try {
     TransformPaths paths{state_.Text1, state_.Text2, state_.Text4};
+    // With staging the run reads a copy; the output must not replace the key chosen.
+    if (state_.Text4 != state_.Text3) paths.chosenKey = state_.Text3;
     if (!paths.input.empty() && !paths.key.empty()) succeeded = !Transform(paths, mode);
   } catch (const std::exception&) {
     // Out of memory and the like end as any other failure of the run.

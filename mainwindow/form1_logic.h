@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/cipher_mode.h"
 #include "mainwindow/common_dialog.h"
@@ -58,6 +59,8 @@ class Form1Logic {
   void SetStatus(const char* status);
   void Set(Field field, std::string text);
   void Changed(Field field);
+  // The input, output and key chosen, which clearing the staging folder must spare.
+  std::vector<std::string> UsersFiles() const;
 
   MainWindowState state_;
   std::optional<std::string> stagingFolder_;

@@ -93,6 +93,7 @@ TEST_F(TransformTest, MatchesTheByteAtATimeReferenceAcrossBlockBoundaries) {
     for (std::size_t keyLength : {1u, 7u, 15u, 16u, 33u}) {
       Bytes input = RandomBytes(size, ++seed);
       Bytes key = RandomBytes(keyLength, ++seed);
+      key[0] |= 1;  // a key of zero bytes alone is refused
       for (CipherMode mode : kModes) {
         ASSERT_FALSE(Run(input, key, mode));
         ASSERT_EQ(Output(), Reference(input, key, mode))

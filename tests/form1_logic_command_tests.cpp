@@ -1,6 +1,8 @@
 // The commands and what the window shows of them: the state it starts in, the byte rule
 // the options choose, the pointer and the status line around a run, the choosers.
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -67,6 +69,47 @@ TEST_F(Form1LogicTest, EmptyInputOrKeyPathFailsAndKeepsTheEarlierOutput) {
     form1.Command5_Click();
     EXPECT_EQ(state().Label5, kFailureStatus);
     EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
+  }
+}
+
+// Only zero bytes taking part would make every rule give the data back unchanged: such a
+// key is refused before any output is written; a key with some zero bytes still works.
+TEST_F(Form1LogicTest, KeyWhoseBytesThatTakePartAreAllZeroIsRefused) {
+  Bytes zerosThenUnused(15, 0);
+  zerosThenUnused.push_back(7);  // the 16th byte never takes part
+  struct { const char* what; Bytes key; } refused[] = {
+      {"one zero byte", Bytes{0}},
+      {"fifteen zero bytes", Bytes(15, 0)},
+      {"fifteen zero bytes, then one unused", zerosThenUnused},
+      {"the start of a disk image", Bytes(4096, 0)},
+  };
+  struct { bool option1, encrypt; Bytes withZeroThenThree; } commands[] = {
+      {true, true, {5, 8}}, {true, false, {5, 2}}, {false, true, {5, 6}}, {false, false, {5, 6}}};
+  const Bytes earlier{9, 9, 9};
+  for (int staged : {0, 1}) {
+    state().Check1 = staged;
+    for (const auto& c : commands) {
+      state().Option1 = c.option1;
+      state().Option2 = !c.option1;
+      SCOPED_TRACE(std::string(c.encrypt ? "Crypter" : "Décrypter") + (c.option1 ? ", somme" : ", xor") +
+                   (staged ? ", staging" : ""));
+      auto click = [&] { if (c.encrypt) form1.Command1_Click(); else form1.Command5_Click(); };
+      for (const auto& key : refused) {
+        Choose(dir / "lettre.txt", dir.Write("zeros.bin", key.key));
+        dir.Write("lettre.txt.zlk", earlier);
+        click();
+        EXPECT_EQ(state().Label5, kFailureStatus) << key.what;
+        EXPECT_EQ(Output(), earlier) << key.what;
+        std::filesystem::remove(state().Text2);
+        click();
+        EXPECT_FALSE(Exists(state().Text2)) << key.what;
+        EXPECT_EQ(ReadBytes(dir / "zeros.bin"), key.key);
+      }
+      Choose(dir / "lettre.txt", dir.Write("zero-trois.bin", Bytes{0, 3}));
+      click();
+      EXPECT_EQ(state().Label5, kSuccessStatus);
+      EXPECT_EQ(Output(), c.withZeroThenThree);
+    }
   }
 }
 

@@ -160,6 +160,39 @@ TEST(KillTest, KilledMidRunLeavesNoTemporaryBehind) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "photo.jpg"}));
 }
 
+// Killed outright mid-run, a staged command leaves its key copy, as nothing can run any
+// more; the next staged command removes it, whatever key it stages.
+TEST(KillTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
+  for (int signal : {SIGKILL, SIGQUIT}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    TempDir dir;
+    dir.Write("lettre.txt", RandomBytes(8 * kTransformBlockSize, 4));
+    dir.Write("photo.jpg", Bytes{1, 2, 3});
+    ::mkdir((dir / "private").c_str(), 0700);
+    InterruptedRun run{true};
+    ChildProcess child([&] {
+      rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      return run(dir);
+    });
+    ASSERT_EQ(child.Heard(), 'w');
+    child.Signal(signal);
+    child.Wait();
+    const std::string staging = dir / "private/TEMPZelk";
+    ASSERT_EQ(ReadBytes(staging + "/photo.jpg"), (Bytes{1, 2, 3})) << "the kill left no copy";
+
+    Form1Logic form1(staging);
+    MainWindowState& s = form1.State();
+    s.Text1 = dir / "lettre.txt";
+    s.Text2 = s.Text1 + ".zlk";
+    s.Text3 = dir.Write("autre-clé.bin", Bytes{4});
+    s.Check1 = 1;
+    form1.Command1_Click();
+    EXPECT_EQ(s.Label5, kSuccessStatus);
+    EXPECT_FALSE(Exists(staging));
+  }
+}
+
 TEST(KillTest, ASignalTheProgramIgnoresStaysIgnored) {
   TempDir dir;
   ChildProcess child([&] {

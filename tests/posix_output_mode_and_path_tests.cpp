@@ -1,12 +1,14 @@
 // Linux: the output's permissions (those of the input within the umask, never wider than
-// an earlier output's) and the longest output paths the system takes.
+// an earlier output's), its group, and the longest output paths the system takes.
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "tests/posix_child.h"
 #include "tests/temp_dir.h"
 #include "engine/transform.h"
 
@@ -60,6 +62,41 @@ TEST(PermissionsTest, EarlierOutputTheUserMayNotWriteStaysAsItWas) {
     EXPECT_EQ(ReadBytes(output), earlier);
     EXPECT_EQ(ModeOf(output, Links::Followed), 0444u);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in", "in.zlk", "key"}));
+  }
+}
+
+// A decrypted input of group "projet" must not come out readable by the user's default group:
+// it takes the input's group where the user may give it, and no group bits where not.
+TEST(PermissionsTest, OutputTakesTheInputsGroupOrNoGroupBits) {
+  ZELK_SKIP_UNLESS_ROOT(::geteuid() == 0, "acting as a user of chosen groups");
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kDefault = 65534, kMember = 4242, kOther = 4343;  // the user is in the first two
+  struct { uid_t runAs; gid_t inputGroup, outputGroup; mode_t outputMode; } cases[] = {
+      {kUser, kMember, kMember, 0640},   // a group of the user's: given to the output
+      {kUser, kOther, kDefault, 0600},   // not the user's: no group bits, no group may read it
+      {kUser, kDefault, kDefault, 0640},
+      {0, kOther, kOther, 0640},         // root may give any group
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("user " + std::to_string(c.runAs) + ", input of group " + std::to_string(c.inputGroup));
+    TempDir dir;
+    std::string input = dir.Write("in", Bytes{1, 2}), key = dir.Write("key", Bytes{1});
+    for (const std::string& path : {dir.Path(), input, key}) ASSERT_EQ(::chown(path.c_str(), c.runAs, c.inputGroup), 0);
+    ASSERT_EQ(::chmod(input.c_str(), 0640), 0);
+    ChildProcess run([&] {
+      const gid_t groups[] = {kDefault, kMember};
+      if (c.runAs != 0 && (::setgroups(2, groups) != 0 || ::setresgid(kDefault, kDefault, kDefault) != 0 ||
+                           ::setresuid(c.runAs, c.runAs, c.runAs) != 0))
+        return 2;
+      ::umask(022);
+      return Transform({input, dir / "in.zlk", key}, CipherMode::SumDecrypt) ? 1 : 0;
+    });
+    int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    struct stat output {};
+    ASSERT_EQ(::stat((dir / "in.zlk").c_str(), &output), 0);
+    EXPECT_EQ(output.st_gid, c.outputGroup);
+    EXPECT_EQ(output.st_mode & 07777, c.outputMode) << std::oct << (output.st_mode & 07777);
   }
 }
 

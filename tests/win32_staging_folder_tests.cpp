@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +154,67 @@ TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
   EXPECT_EQ(state.Label5, kSuccessStatus);
   EXPECT_EQ(ReadBytes(state.Text2), (Bytes{2, 2}));
   EXPECT_EQ(ReadBytes(inside), Bytes{3});
+}
+
+// The run reads the staged copy, yet the key the user chose is not replaced by the output
+// whatever spelling of its path the chooser gave.
+TEST(Win32StagingTest, ChosenKeyThatIsTheOutputIsRefusedUnderEverySpelling) {
+  TempDir dir;
+  const std::string staging = dir / "privé\\TEMPZelk";
+  Form1Logic form1(staging);
+  MainWindowState& state = form1.State();
+  state.Text1 = dir.Write("lettre à Zoé.txt", Bytes{5, 5});
+  state.Text2 = state.Text1 + ".zlk";
+  const std::string output = dir.Write("lettre à Zoé.txt.zlk", Bytes{3});
+  state.Check1 = 1;
+  for (const std::string& spelling : {output, Upper(output), ForwardSlashes(output), ShortName(output)}) {
+    ASSERT_FALSE(spelling.empty());
+    state.Text3 = spelling;
+    form1.Command1_Click();
+    EXPECT_EQ(state.Label5, kFailureStatus) << spelling;
+    EXPECT_EQ(ReadBytes(output), Bytes{3}) << spelling;
+    EXPECT_FALSE(Exists(staging));
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre à Zoé.txt", "lettre à Zoé.txt.zlk", "privé"}));
+}
+
+// Stages a key as a command does, then the program is killed outright: nothing can run any
+// more, so the copy stays.
+[[noreturn]] void StageAKeyAndDie(const std::string& folder) {
+  FileSystem fs;
+  if (fs.CreateFolder(folder + "\\TEMPZelk") || fs.CopyFile(folder + "\\clé.bin", 15)) std::_Exit(10);
+  TerminateProcess(GetCurrentProcess(), 3);
+  std::_Exit(12);
+}
+
+// The next staged command removes what the killed one left, whatever key it stages.
+TEST(Win32StagingTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
+  // A death test's child runs this body again from the start: it must find the parent's folder.
+  constexpr const char* kShared = "ZELK_KILLED_STAGING_FOLDER";
+  std::optional<TempDir> dir;
+  std::string folder;
+  if (const char* shared = std::getenv(kShared); shared != nullptr && *shared != '\0') {
+    folder = shared;
+  } else {
+    dir.emplace();
+    folder = dir->Path();
+    dir->Write("clé.bin", Bytes{1, 2, 3});
+    _putenv_s(kShared, folder.c_str());
+  }
+  EXPECT_EXIT(StageAKeyAndDie(folder), ::testing::ExitedWithCode(3), "");
+  _putenv_s(kShared, "");
+  ASSERT_TRUE(dir);
+  ASSERT_EQ(ReadBytes(folder + "\\TEMPZelk\\clé.bin"), (Bytes{1, 2, 3})) << "the kill left no copy";
+
+  Form1Logic form1(folder + "\\TEMPZelk");
+  MainWindowState& state = form1.State();
+  state.Text1 = dir->Write("lettre.txt", Bytes{5, 5});
+  state.Text2 = state.Text1 + ".zlk";
+  state.Text3 = dir->Write("autre clé.bin", Bytes{4});
+  state.Check1 = 1;
+  form1.Command1_Click();
+  EXPECT_EQ(state.Label5, kSuccessStatus);
+  EXPECT_FALSE(Exists(folder + "\\TEMPZelk"));
 }
 
 }  // namespace

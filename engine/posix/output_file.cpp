@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -17,16 +20,42 @@ using posix::LastError;
 
 namespace {
 
-// A hidden name beside the output, for a file on its way into place.
-std::string RandomName(const std::string& outputName) {
+// A hidden name beside the output, for a file on its way into place, of at most nameMax bytes.
+std::string RandomName(const std::string& outputName, std::size_t nameMax) {
   static std::mt19937_64 random{std::random_device{}()};
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, "%012llx.part",
                 static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-  // Long names are cut so that the temporary name still fits the file system's limit.
+  // A long name is cut to leave room for the dots and the suffix, and between two characters:
+  // NTFS and exFAT refuse a name that is not whole UTF-8.
+  const std::size_t room = nameMax - std::min(nameMax, 2 + std::strlen(suffix));
+  std::size_t keep = std::min(outputName.size(), room);
+  while (keep > 0 && keep < outputName.size() && (static_cast<unsigned char>(outputName[keep]) & 0xC0) == 0x80) --keep;
   std::string name(".");
-  name.append(outputName, 0, 200).append(".").append(suffix);
+  name.append(outputName, 0, keep).append(".").append(suffix);
   return name;
+}
+
+// A file system that keeps no owners or modes (FAT through FUSE: ENOSYS) has nothing to set.
+bool NotSupported(int error) { return error == ENOSYS || error == EOPNOTSUPP; }
+
+// The input's group with its group bits, as a group that could not read the input must not
+// read what it turns into. Where the user may not give that group, no group bits at all.
+std::error_code SetGroupAndMode(int fd, gid_t group, mode_t mode) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return LastError();
+  if (made.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+    if (errno == EPERM || errno == EINVAL) mode &= ~static_cast<mode_t>(070);
+    else if (!NotSupported(errno)) return LastError();
+  }
+  if (::fchmod(fd, mode) != 0 && !NotSupported(errno)) return LastError();
+  return {};
+}
+
+// The longest name the folder's file system takes, in bytes.
+std::size_t NameMax(int folderFd) {
+  long limit = ::fpathconf(folderFd, _PC_NAME_MAX);
+  return limit > 0 && limit < NAME_MAX ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
 mode_t CurrentUmask() {
@@ -54,8 +83,10 @@ struct OutputFile::State {
   int fd = -1;
   std::string outputName;
   std::string temporaryName;  // empty while the file has no name
+  std::size_t nameMax = NAME_MAX;
   int cleanupToken = -1;
   mode_t finalMode = 0600;
+  gid_t group = 0;  // the input's
 
   void Abandon() {
     posix::Forget(cleanupToken);
@@ -83,12 +114,14 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   s.folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (s.folderFd < 0) return LastError();
+  s.nameMax = NameMax(s.folderFd);
 
   // As cp gives a new file: the input's permission bits within the umask; and never wider
   // than an earlier output, which a re-run must not open up.
   struct stat input {};
   if (::fstat(permissionsFrom.Native(), &input) != 0) return LastError();
   s.finalMode = input.st_mode & 0777 & ~CurrentUmask();
+  s.group = input.st_gid;
   struct stat earlier {};
   if (::fstatat(s.folderFd, s.outputName.c_str(), &earlier, 0) == 0) {
     if (!MayWrite(s.folderFd, s.outputName.c_str(), earlier)) return std::make_error_code(std::errc::permission_denied);
@@ -100,7 +133,7 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   if (s.fd >= 0) return {};
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
   for (int attempt = 0; attempt < 32; ++attempt) {
-    std::string candidate = RandomName(s.outputName);
+    std::string candidate = RandomName(s.outputName, s.nameMax);
     s.fd = ::openat(s.folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (s.fd >= 0) {
       s.temporaryName = candidate;
@@ -133,7 +166,7 @@ int LinkUnnamed(int fd, int folderFd, const std::string& name) {
 std::error_code OutputFile::Commit() {
   State& s = *state_;
   // The bytes, their size and their permissions reach the disk before the name does.
-  if (::fchmod(s.fd, s.finalMode) != 0) return LastError();
+  if (auto error = SetGroupAndMode(s.fd, s.group, s.finalMode)) return error;
   if (::fsync(s.fd) != 0) return LastError();
   // A file system that reports write errors only at close does so here, before the name moves.
   int probe = ::dup(s.fd);
@@ -146,7 +179,7 @@ std::error_code OutputFile::Commit() {
     if (LinkUnnamed(s.fd, s.folderFd, s.outputName) != 0) {
       if (errno != EEXIST) return LastError();
       for (int attempt = 0; attempt < 32 && s.temporaryName.empty(); ++attempt) {
-        std::string candidate = RandomName(s.outputName);
+        std::string candidate = RandomName(s.outputName, s.nameMax);
         s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
         if (LinkUnnamed(s.fd, s.folderFd, candidate) == 0) {
           s.temporaryName = candidate;

@@ -61,6 +61,15 @@ std::error_code InputFile::Identity(FileIdentity& identity) const {
   return {};
 }
 
+std::error_code InputFile::Version(FileVersion& version) const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(AsHandle(handle_), &info)) return LastError();
+  version = {(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+             static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                       info.ftLastWriteTime.dwLowDateTime)};
+  return {};
+}
+
 std::error_code IdentityOf(const std::string& path, FileIdentity& identity) {
   std::optional<std::wstring> native = Win32Path(path);
   if (!native) return BadPath();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/file_access.h"
 
@@ -43,6 +44,10 @@ class FileSystem {
   // folder under its own name, readable by the user alone. Fails when something is already
   // there, and leaves no copy when it fails.
   virtual std::error_code CopyFile(const std::string& source, std::uint64_t maxBytes);
+  // Removes every file directly inside the open staging folder but the files at keep's paths
+  // (the user's own, chosen from inside it). The folder is held by one instance alone, so
+  // any other file in it was left there by a command that was killed. Folders stay.
+  virtual std::error_code RemoveLeftovers(const std::vector<std::string>& keep);
   // Removes the open staging folder when it is empty, and lets it go in any case.
   virtual std::error_code DeleteFolder();
 

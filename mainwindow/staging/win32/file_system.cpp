@@ -4,6 +4,8 @@
 
 #include "mainwindow/staging/file_system.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -127,12 +129,10 @@ bool LetsOthersIn(HANDLE handle) {
 
 }  // namespace
 
-// Taken by Windows as it stands: no separator, no drive or stream (":"), not "." or "..",
-// and no trailing dot or space, which Windows drops from a path (so "clé." would be read
-// as "clé").
+// Taken by Windows as it stands: no separator, no drive or stream (":"), not "." or "..".
+// A trailing dot or space stays, as every step goes through \\?\ paths ("clé." is not "clé").
 bool FileSystem::IsPlainName(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.back() != '.' &&
-         name.back() != ' ';
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
 }
 
 // The open staging folder. Held open without sharing the right to delete, so that while
@@ -235,6 +235,38 @@ std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to
 }
 
 std::error_code FileSystem::CloseCopy(NativeHandle to) { return CloseHandle(to) ? std::error_code{} : LastError(); }
+
+std::error_code FileSystem::RemoveLeftovers(const std::vector<std::string>& keep) {
+  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
+  std::vector<FileIdentity> kept;
+  for (const std::string& path : keep)
+    if (FileIdentity identity; !path.empty() && !IdentityOf(path, identity)) kept.push_back(identity);
+  // Listed through the handle held: opening the folder again would clash with its lock.
+  std::vector<std::uint64_t> buffer(8192);
+  std::vector<std::string> names;
+  for (auto kind = FileFullDirectoryRestartInfo;; kind = FileFullDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder_->handle, kind, buffer.data(), buffer.size() * sizeof buffer[0])) {
+      if (GetLastError() == ERROR_NO_MORE_FILES) break;
+      return LastError();
+    }
+    for (auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer.data());;
+         entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(reinterpret_cast<const char*>(entry) + entry->NextEntryOffset)) {
+      std::optional<std::string> name = Utf8FromWide({entry->FileName, entry->FileNameLength / sizeof(wchar_t)});
+      if (name && !(entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(*name);
+      if (entry->NextEntryOffset == 0) break;
+    }
+  }
+  std::error_code first;
+  for (const std::string& name : names) {
+    // One of the user's files, or a link to one, which may be the very path they chose.
+    std::optional<std::string> inside = Utf8FromWide(folder_->Inside(name));
+    FileIdentity identity;
+    if (!inside || (!IdentityOf(*inside, identity) && std::find(kept.begin(), kept.end(), identity) != kept.end()))
+      continue;
+    if (auto error = DeleteFile(name); error && !first) first = error;
+  }
+  return first;
+}
 
 std::error_code FileSystem::DeleteFolder() {
   if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);

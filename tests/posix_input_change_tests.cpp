@@ -1,0 +1,128 @@
+// Linux: another program changes the input while a run reads it. The change itself is real
+// (a truncation, an append, a rewrite, a rename on the disk); only its moment is chosen, right
+// after the run's first read of the input: this read stands in for the C library's within
+// this test program.
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "mainwindow/form1_logic.h"
+#include "tests/temp_dir.h"
+#include "engine/transform.h"
+
+namespace {
+
+// What another program does, once, after the first read of the file of this identity.
+struct Change {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::function<void()> action;
+};
+Change* pending = nullptr;
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  ssize_t got = ::syscall(SYS_read, fd, buffer, size);
+  struct stat info {};
+  if (got > 0 && pending != nullptr && ::fstat(fd, &info) == 0 && info.st_dev == pending->device &&
+      info.st_ino == pending->inode) {
+    Change* change = std::exchange(pending, nullptr);
+    change->action();
+  }
+  return got;
+}
+
+namespace zelk::testing {
+namespace {
+
+TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) {
+  const Bytes original = RandomBytes(3 * kTransformBlockSize + 5, 1);
+  const Bytes earlier{9, 9, 9};
+  auto append = [](const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  auto overwrite = [](const std::string& path, std::size_t at, const Bytes& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& input)> change;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"cut short", [](const std::string& input) { std::filesystem::resize_file(input, kTransformBlockSize); }, false},
+      {"cut short, then grown back", [](const std::string& input) {
+         std::filesystem::resize_file(input, kTransformBlockSize);
+         std::filesystem::resize_file(input, 3 * kTransformBlockSize + 5);
+       }, false},
+      {"grown", [&](const std::string& input) { append(input, Bytes(1000, 7)); }, false},
+      {"rewritten in place, same size", [&](const std::string& input) { overwrite(input, 2 * kTransformBlockSize, Bytes(10, 7)); }, false},
+      // A new version saved under its name leaves the file being read whole: its output is right.
+      {"replaced by a new file under its name", [](const std::string& input) {
+         std::ofstream(input + ".nouveau", std::ios::binary) << "nouveau";
+         std::filesystem::rename(input + ".nouveau", input);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    for (CipherMode mode : {CipherMode::Xor, CipherMode::SumDecrypt}) {
+      SCOPED_TRACE(std::string(c.what) + (mode == CipherMode::Xor ? ", xor" : ", somme"));
+      TempDir dir;
+      const std::string input = dir.Write("lettre.txt", original);
+      const std::string output = dir.Write("lettre.txt.zlk", earlier);
+      // Written long ago, as inputs are: a rewrite now gives it another time.
+      const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), old, 0), 0);
+      struct stat info {};
+      ASSERT_EQ(::stat(input.c_str(), &info), 0);
+      Change change{info.st_dev, info.st_ino, [&] { c.change(input); }};
+      pending = &change;
+      std::error_code result = Transform({input, output, dir.Write("cle", Bytes{0, 1, 2})}, mode);
+      const bool changed = pending == nullptr;
+      pending = nullptr;
+      ASSERT_TRUE(changed) << "the input was never read";
+      EXPECT_EQ(!result, c.succeeds) << result.message();
+      if (c.succeeds) {
+        Transform({dir.Write("ancienne.txt", original), dir / "attendu.zlk", dir / "cle"}, mode);
+        EXPECT_EQ(ReadBytes(output), ReadBytes(dir / "attendu.zlk"));
+      } else {
+        EXPECT_EQ(ReadBytes(output), earlier);
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cle", "lettre.txt", "lettre.txt.zlk"}));
+      }
+    }
+  }
+}
+
+// The command says so in its status line, for both commands.
+TEST(InputChangeTest, CommandShowsTheFailureSentence) {
+  TempDir dir;
+  Form1Logic form1(std::nullopt);
+  MainWindowState& s = form1.State();
+  s.Text1 = dir.Write("lettre.txt", RandomBytes(2 * kTransformBlockSize, 2));
+  s.Text2 = s.Text1 + ".zlk";
+  s.Text3 = dir.Write("photo.jpg", Bytes{1, 2, 3});
+  for (bool encrypt : {true, false}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(s.Text1.c_str(), &info), 0);
+    Change change{info.st_dev, info.st_ino, [&] { std::filesystem::resize_file(s.Text1, 100); }};
+    pending = &change;
+    if (encrypt) form1.Command1_Click(); else form1.Command5_Click();
+    pending = nullptr;
+    EXPECT_EQ(s.Label5, kFailureStatus);
+    EXPECT_FALSE(Exists(s.Text2));
+    std::filesystem::resize_file(s.Text1, 2 * kTransformBlockSize);
+  }
+}
+
+}  // namespace
+}  // namespace zelk::testing
