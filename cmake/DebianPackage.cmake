@@ -51,6 +51,16 @@ install(FILES ${generated}/en/zelk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
 install(FILES ${generated}/fr/zelk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1)
 install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${docdir})
 install(FILES ${generated}/${ZELK_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging}/zelk.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zelk)
+
+# A stripped install (the package's) also drops the compiler's .comment and the .note
+# section, as Debian's own packages do; the build id and the other notes stay.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zelk\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelk)

@@ -7,6 +7,11 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   # Runs each .exe under wine in a private prefix inside the build folder, with the
   # environment wine needs here (a UTF-8 locale, or accented file names fail).
   set(ZELK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "wine prefix of the tests")
+  # Into the script as shell words in single quotes, whatever the folder's name holds.
+  foreach(name ZELK_WINEPREFIX ZELK_WINE)
+    string(REPLACE "'" "'\\''" quoted "${${name}}")
+    set(${name}_WORD "'${quoted}'")
+  endforeach()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE
