@@ -17,6 +17,9 @@ class Form1Observer {
  public:
   virtual ~Form1Observer() = default;
   virtual void FieldChanged(Field field) = 0;
+  // Told when "Crypter" or "Décrypter" has ended. The command held the thread, so the window
+  // took no input meanwhile: what the user did then is dropped here, and starts nothing.
+  virtual void CommandEnded() {}
 };
 
 // The main window's procedures, acting on its state record. No windowing here:
@@ -58,6 +61,7 @@ class Form1Logic {
   void SetStatus(const char* status);
   void Set(Field field, std::string text);
   void Changed(Field field);
+  void Ended();
 
   MainWindowState state_;
   std::optional<std::string> stagingFolder_;
