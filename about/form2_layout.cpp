@@ -29,7 +29,7 @@ constexpr ControlSpec kControls[] = {
     {"Command1", K::PushButton, nullptr, 2520, 4560, 1335, 375, 0, "OK"},
 };
 
-constexpr WindowSpec kForm2{"Form2", "A propos de Zelk", 6330, 5040, false, kControls};
+constexpr WindowSpec kForm2{"Form2", "A propos de Zelk", 6330, 5040, false, kControls, WindowRole::Dialog};
 
 }  // namespace
 

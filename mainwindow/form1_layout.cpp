@@ -34,7 +34,22 @@ constexpr ControlSpec kControls[] = {
     {"Picture1", K::PictureBox, nullptr, 120, 4800, 7095, 975, 17, ""},
 };
 
-constexpr WindowSpec kForm1{"Form1", "Zelk - V 2.0 - Bridé 128 bits (voir à propos)", 7335, 5850, true, kControls};
+// What a screen reader says beyond the captions: both "Choisir" buttons keep their caption
+// on screen but say which file they choose, each path field says the words of the label
+// above it, the banner says the product's name, and each sentence a run writes to the
+// status line is announced.
+constexpr AccessibleSpec kAccessible[] = {
+    {"Command2", "Choisir le fichier à crypter ou décrypter"},
+    {"Command3", "Choisir le fichier clé"},
+    {"Text1", nullptr, "Label1"},
+    {"Text2", nullptr, "Label2"},
+    {"Text3", nullptr, "Label3"},
+    {"Picture1", "Zelk - Varn's Encryption Tool - Bridé 128 bits"},
+    {"Label5", nullptr, nullptr, true},
+};
+
+constexpr WindowSpec kForm1{"Form1", "Zelk - V 2.0 - Bridé 128 bits (voir à propos)", 7335, 5850, true, kControls,
+                            WindowRole::Window, kAccessible};
 
 }  // namespace
 

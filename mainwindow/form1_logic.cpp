@@ -36,12 +36,14 @@ void Form1Logic::Command1_Click() {
   StageKeyFile();
   if (state_.Option1) SumEncrypt(); else XorCrypt();
   ReleaseKeyFile();
+  Ended();
 }
 
 void Form1Logic::Command5_Click() {
   StageKeyFile();
   if (state_.Option1) SumDecrypt(); else XorCrypt();
   ReleaseKeyFile();
+  Ended();
 }
 
 void Form1Logic::Command2_Click(CommonDialog& CommonDialog1) {
@@ -126,6 +128,10 @@ void Form1Logic::Set(Field field, std::string text) {
 
 void Form1Logic::Changed(Field field) {
   if (observer_ != nullptr) observer_->FieldChanged(field);
+}
+
+void Form1Logic::Ended() {
+  if (observer_ != nullptr) observer_->CommandEnded();
 }
 
 }  // namespace zelk

@@ -18,6 +18,9 @@ class Form1Observer {
  public:
   virtual ~Form1Observer() = default;
   virtual void FieldChanged(Field field) = 0;
+  // Told when "Crypter" or "Décrypter" has ended. The command held the thread, so the window
+  // took no input meanwhile: what the user did then is dropped here, and starts nothing.
+  virtual void CommandEnded() {}
 };
 
 // The main window's procedures, acting on its state record. No windowing here:
@@ -61,6 +64,7 @@ class Form1Logic {
   void Changed(Field field);
   // The input, output and key chosen, which clearing the staging folder must spare.
   std::vector<std::string> UsersFiles() const;
+  void Ended();
 
   MainWindowState state_;
   std::optional<std::string> stagingFolder_;

@@ -60,8 +60,7 @@ TEST_F(Win32Windows, CommandsThroughTheWindow) {
   const std::string encrypted = ReadFile(input + ".zlk");
   ASSERT_EQ(encrypted.size(), plain.size());
   EXPECT_EQ(static_cast<unsigned char>(encrypted[0]), ('C' + 'u') % 256);
-  EXPECT_EQ(Text(form1_->Control("Text4")), form1_->Logic().State().Text4);
-  EXPECT_NE(Text(form1_->Control("Text4")), "Text4");
+  EXPECT_EQ(form1_->Logic().State().Text4, folder_ + "\\TEMPZelk/clé.jpg");
 
   const std::string copy = folder_ + "\\copie.zlk";
   WriteFile(copy, encrypted);

@@ -35,7 +35,6 @@ const Expected kForm1Controls[] = {
     {"Command6", "Button", nullptr, 120, 120, 3255, 495, "A propos...", BS_PUSHBUTTON, true},
     {"Frame1", "Button", nullptr, 3480, 0, 3735, 615, "Statut", BS_GROUPBOX, false},
     {"Label5", "Static", "Frame1", 120, 240, 3495, 255, "En attente...", SS_OWNERDRAW, false},
-    {"Text4", "Edit", nullptr, 3960, 240, 495, 285, "Text4", -1, false, false, true},
     {"Label1", "Static", nullptr, 120, 720, 3135, 255, "Fichier à crypter/décrypter :         .................",
      SS_OWNERDRAW, false},
     {"Command2", "Button", nullptr, 3720, 720, 1215, 255, "Choisir", BS_PUSHBUTTON, true},
@@ -188,8 +187,9 @@ TEST_F(Win32Windows, MainWindowControls) {
 
 TEST_F(Win32Windows, MainWindowAtStart) {
   for (const char* name : {"Text1", "Text2", "Text3"}) EXPECT_EQ(Text(form1_->Control(name)), "") << name;
-  EXPECT_EQ(Text(form1_->Control("Text4")), "Text4");
-  EXPECT_FALSE(IsWindowVisible(form1_->Control("Text4")));
+  // Text4, hidden for good, has no window: the record alone holds its value.
+  EXPECT_EQ(form1_->Control("Text4"), nullptr);
+  EXPECT_EQ(form1_->Logic().State().Text4, "Text4");
   EXPECT_FALSE(Checked(form1_->Control("Option1")));
   EXPECT_TRUE(Checked(form1_->Control("Option2")));
   EXPECT_FALSE(Checked(form1_->Control("Check1")));

@@ -5,9 +5,20 @@
 namespace zelk {
 
 const ControlSpec& WindowSpec::Control(std::string_view controlName) const {
-  for (const ControlSpec& control : controls)
-    if (controlName == control.name) return control;
+  if (const ControlSpec* control = FindControl(controlName)) return *control;
   std::abort();
+}
+
+const ControlSpec* WindowSpec::FindControl(std::string_view controlName) const {
+  for (const ControlSpec& control : controls)
+    if (controlName == control.name) return &control;
+  return nullptr;
+}
+
+const AccessibleSpec* WindowSpec::Accessible(std::string_view controlName) const {
+  for (const AccessibleSpec& spec : accessible)
+    if (controlName == spec.control) return &spec;
+  return nullptr;
 }
 
 }  // namespace zelk

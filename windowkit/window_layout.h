@@ -24,15 +24,33 @@ struct ControlSpec {
   bool checked = false;   // option buttons and check boxes, at start
 };
 
+// What a screen reader is told of a control beyond what the control shows, for the
+// controls that need it (see windowkit/accessibility.h for the rules built on it).
+struct AccessibleSpec {
+  const char* control;               // the control's name
+  const char* name = nullptr;        // said instead of its caption
+  const char* labelledBy = nullptr;  // the label whose words name it
+  bool liveStatus = false;           // each text written to it is announced
+};
+
+// What assistive technology takes the window for.
+enum class WindowRole { Window, Dialog };
+
 struct WindowSpec {
   const char* name;
   const char* title;
   int clientWidth, clientHeight;  // twips
   bool minimizeButton;            // the maximise button is never offered
   std::span<const ControlSpec> controls;
+  WindowRole role = WindowRole::Window;
+  std::span<const AccessibleSpec> accessible = {};
 
   // The control of that name; the tables are fixed, so asking for a missing one is a bug.
   const ControlSpec& Control(std::string_view controlName) const;
+  // The control of that name, or null.
+  const ControlSpec* FindControl(std::string_view controlName) const;
+  // What a screen reader is told of that control beyond what it shows, or null.
+  const AccessibleSpec* Accessible(std::string_view controlName) const;
 };
 
 }  // namespace zelk

@@ -6,6 +6,7 @@
 #include "about/form2_layout.h"
 #include "resources/qt/images.h"
 #include "windowkit/focus.h"
+#include "windowkit/qt/accessibility.h"
 #include "windowkit/qt/controls.h"
 #include "windowkit/qt/dialog_font.h"
 #include "windowkit/qt/fixed_window.h"
@@ -32,6 +33,7 @@ Form2::Form2() : QWidget(nullptr, FixedWindowFlags(Form2Layout())) {
   Command1 = Built<QPushButton>(this, "Command1");
   for (QLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9})
     label->setAccessibleName(label->text());
+  ExposeToAssistiveTechnology(this, layout);
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 }
 

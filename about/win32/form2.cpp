@@ -3,6 +3,7 @@
 #include "about/form2_layout.h"
 #include "resources/zelk_resource_ids.h"
 #include "windowkit/focus.h"
+#include "windowkit/win32/accessibility.h"
 #include "windowkit/win32/box_label.h"
 #include "windowkit/win32/dialog_font.h"
 #include "windowkit/win32/message_loop.h"
@@ -35,6 +36,7 @@ Form2::Form2() {
   font_ = win32::CreateDialogFont(dpi);
   const win32::FixedWindowKind kind{kClassName, &win32::WindowProcedure<Form2>, kStyle, kExStyle, ZELK_ICON_ABOUT};
   controls_ = win32::CreateFixedWindow(kind, Form2Layout(), font_, dpi, this);
+  win32::ExposeToAssistiveTechnology(window_, controls_, Form2Layout());
   focus_ = Control(FirstFocus(Form2Layout()).name);
   win32::WindowOpened(window_);
 }

@@ -41,6 +41,20 @@ void ExitWhenNoPlatform(QtMsgType type, const QMessageLogContext& context, const
   qInstallMessageHandler(ExitWhenNoPlatform);
 }
 
+// The kinds the chooser shows for what is not a file, which Qt's French translations lack.
+class MissingFrench : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    if (qstrcmp(source, "Folder") == 0) return QStringLiteral("Dossier");
+    if (qstrcmp(source, "Drive") == 0) return QStringLiteral("Lecteur");
+    if (qstrcmp(source, "Unknown") == 0) return QStringLiteral("Inconnu");
+    return {};
+  }
+};
+
 }  // namespace
 
 PlatformStartGuard::PlatformStartGuard() {
@@ -75,6 +89,7 @@ void UseFrench(QApplication& app) {
   if (translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(translator);
+  QApplication::installTranslator(new MissingFrench(&app));
 }
 
 void ChooseWindowsFont() {

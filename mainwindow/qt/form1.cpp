@@ -12,7 +12,10 @@
 #include "mainwindow/form1_layout.h"
 #include "mainwindow/qt/common_dialog.h"
 #include "resources/qt/images.h"
+#include "windowkit/accessibility.h"
+#include "windowkit/qt/accessibility.h"
 #include "windowkit/qt/controls.h"
+#include "windowkit/qt/discard_input.h"
 #include "windowkit/qt/dialog_font.h"
 #include "windowkit/qt/fixed_window.h"
 #include "windowkit/qt/wrapping_check_box.h"
@@ -27,7 +30,6 @@ void TightenPathCaption(QLabel* label) {
   QFont font = label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, -0.15);
   label->setFont(font);
-  label->setAccessibleName(label->text().section(QLatin1Char(':'), 0, 0).trimmed());
 }
 
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -76,12 +78,8 @@ void Form1::BuildControls() {
   Picture1 = Built<QLabel>(this, "Picture1");
 
   for (QLabel* caption : {Label1, Label2, Label3}) TightenPathCaption(caption);
-  // A path field is named for a screen reader by the caption above it.
-  Text1->setAccessibleName(Label1->accessibleName());
-  Text2->setAccessibleName(Label2->accessibleName());
-  Text3->setAccessibleName(Label3->accessibleName());
   Picture1->setPixmap(BannerPixmap(Picture1->devicePixelRatioF()));
-  Picture1->setAccessibleName(QStringLiteral("Zelk - Varn's Encryption Tool - Bridé 128 bits"));
+  ExposeToAssistiveTechnology(this, Form1Layout());
 }
 
 void Form1::Connect() {
@@ -112,7 +110,10 @@ void Form1::FieldChanged(Field field) {
   QWidget* control = BuiltControl(this, ControlName(field));
   if (auto* pathField = qobject_cast<QLineEdit*>(control)) pathField->setText(FromPath(text));
   else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(QString::fromStdString(text));
+  if (IsLiveStatus(Form1Layout(), ControlName(field))) AnnounceStatus(control);
 }
+
+void Form1::CommandEnded() { DiscardQueuedInput(); }
 
 void Form1::ShowPointer(PointerCode pointer) {
   const bool busy = pointer == PointerCode::Hourglass;

@@ -59,6 +59,7 @@ class Form1 : public QWidget, private Form1Observer {
 
  private:
   void FieldChanged(Field field) override;
+  void CommandEnded() override;
 
   void BuildControls();
   void Connect();

@@ -10,7 +10,9 @@
 #include "mainwindow/win32/common_dialog.h"
 #include "about/win32/form2.h"
 #include "resources/zelk_resource_ids.h"
+#include "windowkit/accessibility.h"
 #include "windowkit/focus.h"
+#include "windowkit/win32/accessibility.h"
 #include "windowkit/win32/box_label.h"
 #include "windowkit/win32/dialog_font.h"
 #include "windowkit/win32/message_loop.h"
@@ -64,6 +66,7 @@ Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> s
   banner_ = LoadGif(GetModuleHandleW(nullptr), ZELK_BANNER_GIF);
   const win32::FixedWindowKind kind{kClassName, &win32::WindowProcedure<Form1>, kStyle, kExStyle, ZELK_ICON_MAIN};
   controls_ = win32::CreateFixedWindow(kind, Form1Layout(), font_, dpi_, this);
+  win32::ExposeToAssistiveTechnology(window_, controls_, Form1Layout());
   focus_ = Control(FirstFocus(Form1Layout()).name);
   if (!CommonDialog1_) CommonDialog1_ = std::make_unique<Win32CommonDialog>(window_);
   logic_.SetObserver(this);
@@ -156,13 +159,18 @@ void Form1::ReadOptions() {
 
 void Form1::FieldChanged(Field field) {
   if (field != Field::Pointer) {
-    SetWindowTextW(Control(ControlName(field)), Widen(FieldText(logic_.State(), field)).c_str());
+    HWND control = Control(ControlName(field));
+    if (control == nullptr) return;  // Text4, hidden for good: the record alone holds it
+    SetWindowTextW(control, Widen(FieldText(logic_.State(), field)).c_str());
+    if (IsLiveStatus(Form1Layout(), ControlName(field))) win32::AnnounceStatus(control);
     return;
   }
   busy_ = logic_.State().pointer == PointerCode::Hourglass;
   // No message is handled during a run, so the pointer set here stays until its end.
   SetCursor(LoadCursorW(nullptr, busy_ ? IDC_WAIT : IDC_ARROW));
 }
+
+void Form1::CommandEnded() { win32::DiscardQueuedInput(); }
 
 void Form1::DrawBanner(const DRAWITEMSTRUCT& item) const {
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));

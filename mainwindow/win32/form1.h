@@ -36,6 +36,7 @@ class Form1 : public Form1Observer {
   HBITMAP Banner() const { return banner_; }
 
   void FieldChanged(Field field) override;
+  void CommandEnded() override;
 
  private:
   template <class Window>

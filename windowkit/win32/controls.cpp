@@ -1,6 +1,7 @@
 #include "windowkit/win32/controls.h"
 
 #include "engine/win32/utf16.h"
+#include "windowkit/accessibility.h"
 #include "windowkit/focus.h"
 #include "windowkit/twips.h"
 
@@ -50,6 +51,9 @@ std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& table, HF
   const ControlSpec* previous = nullptr;
   for (BuiltControl* control : order) {
     const ControlSpec& c = *control->row;
+    // A control hidden for good only carries a value, which the window's record holds: as
+    // no window at all, nothing of it reaches assistive technology, its events included.
+    if (!IsExposed(c)) continue;
     ControlClass cls = ClassOf(c);
     DWORD style = cls.style;
     if (c.visible) style |= WS_VISIBLE;

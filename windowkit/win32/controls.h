@@ -28,8 +28,8 @@ ControlClass ClassOf(const ControlSpec& table);
 // They are made in ascending tab index, which is the order Tab walks them in; a control
 // that takes the focus gets WS_TABSTOP, and an option button that follows another one
 // shares its group. A control inside a frame is placed from the frame's corner but is a
-// child of the window, as Win32 group boxes hold nothing. The result keeps the table's
-// order.
+// child of the window, as Win32 group boxes hold nothing. A control hidden for good gets no
+// window (its window is null). The result keeps the table's order.
 std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& table, HFONT font, int dpi);
 HWND ControlNamed(const std::vector<BuiltControl>& controls, std::string_view name);
 const BuiltControl* ControlWithId(const std::vector<BuiltControl>& controls, int id);

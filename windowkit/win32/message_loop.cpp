@@ -31,6 +31,20 @@ void DispatchWithNavigation(MSG& message) {
   DispatchMessageW(&message);
 }
 
+void DiscardQueuedInput() {
+  std::vector<HWND> closing;
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+    const bool closeButton = message.message == WM_NCLBUTTONDOWN && message.wParam == HTCLOSE;
+    const bool closeKey = message.message == WM_SYSKEYDOWN && message.wParam == VK_F4;
+    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if ((closeButton || closeKey) && root != nullptr &&
+        std::find(closing.begin(), closing.end(), root) == closing.end())
+      closing.push_back(root);
+  }
+  for (HWND window : closing) PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 int RunMessageLoop() {
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchWithNavigation(message);

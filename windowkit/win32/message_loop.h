@@ -12,5 +12,9 @@ void WindowClosed(HWND window);
 int RunMessageLoop();
 // Handles one message as the loop does; for tests that run the loop themselves.
 void DispatchWithNavigation(MSG& message);
+// Drops the mouse and keyboard input queued for the program up to now: call when a command
+// that held the thread ends, so that clicks and keys made meanwhile start nothing. A close
+// request among them (the close button of a title bar, Alt+F4) still closes its window.
+void DiscardQueuedInput();
 
 }  // namespace zelk::win32

@@ -1,0 +1,34 @@
+#include "windowkit/accessibility.h"
+
+namespace zelk {
+
+bool IsExposed(const ControlSpec& control) { return control.visible; }
+
+std::string AccessibleName(const WindowSpec& window, const ControlSpec& control) {
+  if (const AccessibleSpec* spec = window.Accessible(control.name)) {
+    if (spec->name != nullptr) return spec->name;
+    if (spec->labelledBy != nullptr) return CaptionWords(window.Control(spec->labelledBy).text);
+  }
+  for (const AccessibleSpec& spec : window.accessible)
+    if (spec.labelledBy != nullptr && std::string_view(spec.labelledBy) == control.name)
+      return CaptionWords(control.text);
+  return {};
+}
+
+std::string CaptionWords(std::string_view caption) {
+  const std::size_t end = caption.find_last_not_of(" .:");
+  return std::string(end == std::string_view::npos ? std::string_view() : caption.substr(0, end + 1));
+}
+
+const ControlSpec* LiveStatus(const WindowSpec& window) {
+  for (const AccessibleSpec& spec : window.accessible)
+    if (spec.liveStatus) return &window.Control(spec.control);
+  return nullptr;
+}
+
+bool IsLiveStatus(const WindowSpec& window, std::string_view controlName) {
+  const ControlSpec* status = LiveStatus(window);
+  return status != nullptr && controlName == status->name;
+}
+
+}  // namespace zelk

@@ -1,0 +1,171 @@
+#include "windowkit/qt/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QWidget>
+
+#include "windowkit/accessibility.h"
+#include "windowkit/qt/controls.h"
+
+namespace zelk::qt {
+namespace {
+
+// The table a window was built from, kept on the window for the interface factory.
+constexpr char kTableProperty[] = "zelkWindowTable";
+
+const WindowSpec* TableOf(const QWidget* window) {
+  const QVariant table = window->property(kTableProperty);
+  return table.isValid() ? reinterpret_cast<const WindowSpec*>(table.value<quintptr>()) : nullptr;
+}
+
+// A control of a window built from a table, with its row; null for any other widget.
+const ControlSpec* RowOf(const QWidget* widget, const WindowSpec** table) {
+  if (widget->isWindow() || (*table = TableOf(widget->window())) == nullptr) return nullptr;
+  return (*table)->FindControl(widget->objectName().toStdString());
+}
+
+// Ours, as opposed to those Qt makes for the same widgets.
+class Ours {
+ public:
+  virtual ~Ours() = default;
+};
+
+// The window: a window or a dialog, named by its title, whose children leave out the
+// controls hidden for good.
+class WindowInterface : public QAccessibleWidget, public Ours {
+ public:
+  WindowInterface(QWidget* window, const WindowSpec& table)
+      : QAccessibleWidget(window, table.role == WindowRole::Dialog ? QAccessible::Dialog : QAccessible::Window),
+        table_(table) {}
+
+  int childCount() const override { return static_cast<int>(Exposed().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = Exposed();
+    return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child == nullptr ? -1 : static_cast<int>(Exposed().indexOf(qobject_cast<QWidget*>(child->object())));
+  }
+
+ private:
+  QList<QWidget*> Exposed() const {
+    QList<QWidget*> children;
+    for (QObject* object : widget()->children()) {
+      auto* child = qobject_cast<QWidget*>(object);
+      if (child == nullptr || child->isWindow()) continue;
+      const ControlSpec* row = table_.FindControl(child->objectName().toStdString());
+      if (row == nullptr || IsExposed(*row)) children.append(child);
+    }
+    return children;
+  }
+  const WindowSpec& table_;
+};
+
+// A control hidden for good: in no list of children, with no name, role or text, so that
+// the text it carries is never sent anywhere.
+class HiddenControlInterface : public QAccessibleObject, public Ours {
+ public:
+  explicit HiddenControlInterface(QWidget* control) : QAccessibleObject(control) {}
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(static_cast<QWidget*>(object())->window());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text) const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::NoRole; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.invisible = true;
+    return state;
+  }
+};
+
+// The status line, a notification that says its sentence; screen readers announce a
+// notification as it is shown, which AnnounceStatus tells them after each run.
+class StatusLineInterface : public QAccessibleWidget, public Ours {
+ public:
+  explicit StatusLineInterface(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// The frame that holds the status line, the window's status bar, named by its caption.
+class StatusBarInterface : public QAccessibleWidget, public Ours {
+ public:
+  explicit StatusBarInterface(QGroupBox* frame) : QAccessibleWidget(frame, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<QGroupBox*>(widget())->title();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// Which of ours a widget takes, if any.
+enum class Kind { Qts, Window, HiddenControl, StatusLine, StatusBar };
+
+Kind KindOf(QWidget* widget) {
+  if (widget->isWindow()) return TableOf(widget) != nullptr ? Kind::Window : Kind::Qts;
+  const WindowSpec* table = nullptr;
+  const ControlSpec* row = RowOf(widget, &table);
+  if (row == nullptr) return Kind::Qts;
+  if (!IsExposed(*row)) return Kind::HiddenControl;
+  const ControlSpec* status = LiveStatus(*table);
+  if (row == status && qobject_cast<QLabel*>(widget) != nullptr) return Kind::StatusLine;
+  if (status != nullptr && status->container != nullptr && std::string_view(status->container) == row->name &&
+      qobject_cast<QGroupBox*>(widget) != nullptr)
+    return Kind::StatusBar;
+  return Kind::Qts;
+}
+
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+  if (!object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  switch (KindOf(widget)) {
+    case Kind::Qts: return nullptr;
+    case Kind::Window: return new WindowInterface(widget, *TableOf(widget));
+    case Kind::HiddenControl: return new HiddenControlInterface(widget);
+    case Kind::StatusLine: return new StatusLineInterface(static_cast<QLabel*>(widget));
+    case Kind::StatusBar: return new StatusBarInterface(static_cast<QGroupBox*>(widget));
+  }
+  return nullptr;
+}
+
+// An interface Qt made for the widget before it was named and placed in its table is made
+// again, now ours.
+void Renew(QWidget* widget) {
+  if (KindOf(widget) == Kind::Qts) return;
+  QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+  if (made == nullptr || dynamic_cast<Ours*>(made) != nullptr) return;
+  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  QAccessible::queryAccessibleInterface(widget);
+}
+
+}  // namespace
+
+void ExposeToAssistiveTechnology(QWidget* window, const WindowSpec& table) {
+  static const bool installed = (QAccessible::installFactory(&Factory), true);
+  (void)installed;
+  window->setProperty(kTableProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&table)));
+  for (const ControlSpec& control : table.controls) {
+    QWidget* widget = BuiltControl(window, control.name);
+    const std::string name = AccessibleName(table, control);
+    if (!name.empty()) widget->setAccessibleName(QString::fromStdString(name));
+    const AccessibleSpec* spec = table.Accessible(control.name);
+    if (spec != nullptr && spec->labelledBy != nullptr)
+      Built<QLabel>(window, spec->labelledBy)->setBuddy(widget);  // the relation a screen reader follows
+  }
+  Renew(window);
+  for (const ControlSpec& control : table.controls) Renew(BuiltControl(window, control.name));
+}
+
+void AnnounceStatus(QWidget* statusLine) {
+  QAccessibleEvent shown(statusLine, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
+}
+
+}  // namespace zelk::qt

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "windowkit/window_layout.h"
+
+class QWidget;
+
+namespace zelk::qt {
+
+// Tells assistive technology what the window's table says (windowkit/accessibility.h):
+// the window as a window or a dialog with its title, the names that the captions do not
+// give, which label names which field, the status line as a notification inside a status
+// bar, and nothing at all of a control hidden for good. Call once its controls are built.
+void ExposeToAssistiveTechnology(QWidget* window, const WindowSpec& table);
+
+// Has a screen reader announce the text just written to the window's status line, even
+// when it is the same sentence as before.
+void AnnounceStatus(QWidget* statusLine);
+
+}  // namespace zelk::qt
