@@ -52,6 +52,26 @@ namespace {
 constexpr std::size_t kChunk = posix::kWriteBackChunk;
 const Bytes kKey{0x5a, 0x17, 0xc3};
 
+// The whole file in one read: byte by byte, as ReadBytes goes, is slow under the sanitizers
+// at these sizes.
+Bytes FileBytes(const std::string& path) {
+  Bytes bytes;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0) {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  if (fd >= 0) ::close(fd);
+  return bytes;
+}
+
 Bytes Xored(Bytes bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= kKey[i % kKey.size()];
   return bytes;
@@ -99,11 +119,12 @@ TEST_F(WriteBackTest, WriteErrorWhileStreamingFailsTheRunAndKeepsTheEarlierOutpu
       {"waiting for the first chunk: I/O error", {kWait, 0, EIO}},
       {"waiting for the second chunk: disk full", {kWait, 1, ENOSPC}},
   };
+  const Bytes input = RandomBytes(3 * kChunk + 100, 4);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     fault = c.fault;
-    EXPECT_EQ(Crypt(RandomBytes(3 * kChunk + 100, 4)), kFailureStatus);
+    EXPECT_EQ(Crypt(input), kFailureStatus);
     EXPECT_GT(faultyCall, 0) << "the run never met the failing call";
     EXPECT_EQ(ReadBytes(dir / "in.zlk"), kEarlier);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in", "in.zlk", "key"}));
@@ -119,7 +140,7 @@ TEST_F(WriteBackTest, FileSystemWithoutWriteBackControlGetsTheWholeOutput) {
       {"EOPNOTSUPP at the first start", {kStart, 0, EOPNOTSUPP}},
       {"EOPNOTSUPP at the first wait", {kWait, 0, EOPNOTSUPP}},
   };
-  const Bytes input = RandomBytes(3 * kChunk + 100, 5);
+  const Bytes input = RandomBytes(3 * kChunk + 100, 5), expected = Xored(input);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
@@ -127,7 +148,7 @@ TEST_F(WriteBackTest, FileSystemWithoutWriteBackControlGetsTheWholeOutput) {
     EXPECT_EQ(Crypt(input), kSuccessStatus);
     EXPECT_GT(faultyCall, 0) << "the run never met the refusing call";
     EXPECT_EQ(calls, faultyCall) << "the run went on asking after a refusal";
-    EXPECT_TRUE(ReadBytes(dir / "in.zlk") == Xored(input));
+    EXPECT_TRUE(FileBytes(dir / "in.zlk") == expected);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in", "in.zlk", "key"}));
   }
 }
@@ -173,7 +194,7 @@ TEST_F(WriteBackTest, OutputLeavesTheCacheBehindTheRunAndTheInputStays) {
     ASSERT_EQ(Crypt(), kSuccessStatus);
     EXPECT_LE(ResidentBytes(dir / "in.zlk"), 2 * kChunk);
     EXPECT_EQ(ResidentBytes(dir / "in"), (size + page - 1) / page * page);
-    EXPECT_TRUE(ReadBytes(dir / "in.zlk") == Xored(input));
+    EXPECT_TRUE(FileBytes(dir / "in.zlk") == Xored(input));
   }
 }
 
