@@ -12,6 +12,7 @@
 #include "engine/file_access.h"
 #include "engine/posix/descriptor.h"
 #include "engine/posix/interrupt_cleanup.h"
+#include "engine/posix/write_back.h"
 
 namespace zelk {
 
@@ -81,6 +82,7 @@ bool MayWrite(int folderFd, const char* name, const struct stat& info) {
 struct OutputFile::State {
   int folderFd = -1;
   int fd = -1;
+  posix::WriteBack writeBack;
   std::string outputName;
   std::string temporaryName;  // empty while the file has no name
   std::size_t nameMax = NAME_MAX;
@@ -146,7 +148,8 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
 }
 
 std::error_code OutputFile::WriteAll(const std::uint8_t* buffer, std::size_t size) {
-  return zelk::WriteAll(state_->fd, buffer, size);
+  if (auto error = zelk::WriteAll(state_->fd, buffer, size)) return error;
+  return state_->writeBack.Written(state_->fd, size);
 }
 
 namespace {
