@@ -13,6 +13,7 @@
 #include "engine/file_access.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
+#include "tests/win32_served_pipe.h"
 #include "tests/win32_path_spellings.h"
 #include "engine/transform.h"
 #include "engine/win32/path.h"
@@ -71,25 +72,6 @@ TEST_F(Win32TransformTest, AccentedNamesWork) {
   EXPECT_EQ(Names(), kUsual);
 }
 
-// A pipe that a program of the user's serves: a stream, not a file on a disk, whatever
-// its name or attributes say. Each open takes one of its instances.
-class ServedPipe {
- public:
-  ServedPipe() : path_(R"(\\.\pipe\zelk-test-)" + std::to_string(GetCurrentProcessId())) {
-    for (HANDLE& instance : instances_)
-      instance = CreateNamedPipeW(Wide(path_).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
-                                  4096, 4096, 0, nullptr);
-  }
-  ~ServedPipe() {
-    for (HANDLE instance : instances_) CloseHandle(instance);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-  HANDLE instances_[4];
-};
-
 // A folder, a device, a pipe or nothing at all as the input or the key: the run fails,
 // creates nothing and leaves the earlier output alone. What opens as a device or a pipe
 // is refused for what it is (no regular file), not for some other call that fails on it.
@@ -108,9 +90,7 @@ TEST_F(Win32TransformTest, InputOrKeyThatIsNoRegularFileFails) {
       dir.Write("lettre à Zoé.txt.zlk", earlier);
       const std::error_code error = asKey ? Run(input, output, path) : Run(path, output, key);
       EXPECT_TRUE(error) << path << (asKey ? " as key" : " as input");
-      if (why) {
-        EXPECT_EQ(error, *why) << path << (asKey ? " as key" : " as input");
-      }
+      if (why) { EXPECT_EQ(error, *why) << path << (asKey ? " as key" : " as input"); }
       EXPECT_EQ(ReadBytes(output), earlier);
     }
   }
