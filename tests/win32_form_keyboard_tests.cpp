@@ -75,21 +75,18 @@ TEST_F(Win32Windows, OnlyTheSelectedOptionIsATabStop) {
 }
 
 // The focus a window had is where it comes back when the window is active again, after
-// another window (the About window, another program's) had it.
+// another window had it: here the About window, opened and closed.
 TEST_F(Win32Windows, FocusComesBackAfterAnotherWindowWasActive) {
   for (const char* name : {"Command3", "Check1", "Option2"}) {
     SCOPED_TRACE(name);
-    SetFocus(form1_->Control(name));
+    HWND control = form1_->Control(name);
+    SetFocus(control);
     Form2::Show();  // as "A propos..." does, without clicking away the focus
-    Pump(100);
     ASSERT_NE(Form2::Current(), nullptr);
-    ASSERT_EQ(GetActiveWindow(), Form2::Current()->Window());
-    SetActiveWindow(form1_->Window());
-    Pump(100);
-    EXPECT_EQ(GetActiveWindow(), form1_->Window());
-    EXPECT_EQ(GetFocus(), form1_->Control(name));
+    ASSERT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2::Current()->Window(); }));
     DestroyWindow(Form2::Current()->Window());
-    Pump(50);
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == form1_->Window() && GetFocus() == control; }))
+        << "active " << GetActiveWindow() << ", focus on " << GetFocus();
   }
 }
 
