@@ -1,5 +1,5 @@
 // Linux: the output's permissions (those of the input within the umask, never wider than
-// an earlier output's, never a special bit) and the longest output paths the system takes.
+// an earlier output's) and the longest output paths the system takes.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
