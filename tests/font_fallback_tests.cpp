@@ -96,6 +96,27 @@ class FontFallbackTests : public QObject {
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(" | "))));
   }
 
+  // A label whose words fit its width at the desktop's size but whose lines do not fit its
+  // height: the font chosen is smaller, and the label shows every line.
+  void aWrappedLabelsHeightCountsToo() {
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFontMetrics metrics(desktop);
+    const QString text = QStringLiteral("Fichier clé sur un lecteur lent tel qu'un lecteur de disquette");
+    const int width = metrics.horizontalAdvance(QStringLiteral("sur un lecteur lent")) + 2;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const int linesTall = metrics.boundingRect(QRect(0, 0, width, 100000), flags, text).height();
+    QVERIFY(linesTall > 2 * metrics.height());
+    const BoxedText tooShort{ControlKind::Label, text, QSize(width, linesTall - metrics.height())};
+    QVERIFY(!Fits(tooShort, desktop));
+    const QFont chosen = ChooseDialogFont(std::span(&tooShort, 1));
+    QVERIFY(QFontInfo(chosen).pixelSize() < QFontInfo(desktop).pixelSize());
+    QLabel label(text);
+    label.setFont(chosen);
+    label.setWordWrap(true);
+    label.setFixedSize(tooShort.box);
+    QVERIFY2(!LabelCut(&label), qPrintable(QStringLiteral("cut at %1 px").arg(QFontInfo(chosen).pixelSize())));
+  }
+
   // The largest size: one pixel more and some text is cut.
   void onePixelLargerCutsSomeText() {
     ChooseWindowsFont();

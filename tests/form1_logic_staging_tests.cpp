@@ -136,8 +136,10 @@ TEST_F(Form1LogicTest, KeyChosenInsideTheStagingFolderSurvives) {
 }
 
 #ifndef _WIN32
+// Not even looked into: the folder it leads to keeps its files and its mode.
 TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
   std::filesystem::create_directories(dir / "elsewhere");
+  ::chmod((dir / "elsewhere").c_str(), 0755);
   std::string victim = dir.Write("elsewhere/photo.jpg", Bytes{42});
   std::filesystem::create_directories(dir / "private");
   std::filesystem::create_directory_symlink(dir / "elsewhere", staging);
@@ -145,8 +147,35 @@ TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
   form1.Command1_Click();
   EXPECT_EQ(state().Label5, kFailureStatus);
   EXPECT_EQ(ReadBytes(victim), Bytes{42});
+  EXPECT_EQ(ModeOf(dir / "elsewhere", Links::Followed), 0755u) << std::oct << "the folder the link leads to was changed";
   EXPECT_TRUE(std::filesystem::is_symlink(staging));
   EXPECT_FALSE(Exists(state().Text2));
+}
+
+// A link higher up (as /var/run leads to /run) is resolved first; the folders it leads to
+// must then be trusted like any other, and the run reads the copy through the real path.
+TEST_F(Form1LogicTest, LinksAboveTheStagingFolderAreFollowedToTrustedFolders) {
+  struct { mode_t mode; bool used; } cases[] = {{0700, true}, {0755, true}, {0777, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    std::filesystem::remove_all(dir / "real");
+    std::filesystem::remove(dir / "link");
+    std::filesystem::remove(state().Text2);
+    std::filesystem::create_directory(dir / "real");
+    ::chmod((dir / "real").c_str(), c.mode);
+    std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+    Form1Logic linked(dir / "link/TEMPZelk");
+    linked.State() = state();
+    linked.State().Check1 = 1;
+    linked.Command1_Click();
+    EXPECT_EQ(linked.State().Label5, c.used ? kSuccessStatus : kFailureStatus);
+    EXPECT_EQ(Exists(state().Text2), c.used);
+    if (c.used) {
+      EXPECT_EQ(Output(), (Bytes{6, 6}));
+      EXPECT_EQ(linked.State().Text4, dir / "real/TEMPZelk/photo.jpg");
+    }
+    EXPECT_FALSE(Exists(dir / "real/TEMPZelk"));
+  }
 }
 #endif
 

@@ -78,6 +78,7 @@ class Form1Test : public QObject {
   void controls_data();
   void controls();
   void statusSentencesFitTheStatusLine();
+  void checkBoxCaptionKeepsItsGapFromTheMark();
   void tabOrder_data();
   void tabOrder();
   void optionsAreOneExclusivePair();

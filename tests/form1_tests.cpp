@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 #include "windowkit/qt/controls.h"
@@ -132,6 +133,32 @@ void Form1Test::statusSentencesFitTheStatusLine() {
     const DrawnText drawn = MeasureLabel(*w.form1->Label5);
     QVERIFY2(drawn.Whole(), drawn.Describe() + " for " + sentence);
   }
+}
+
+// The first column of caption ink right of a check box's mark, on the screen.
+static int FirstCaptionColumn(QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const int markEnd = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).right();
+  const QImage image = box->grab().toImage();
+  for (int x = markEnd + 1; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qAlpha(image.pixel(x, y)) > 0 && qGray(image.pixel(x, y)) < 128) return x;
+  return -1;
+}
+
+// The wrapping caption sits where Qt's own check box puts its one-line caption: as far
+// from the mark, never against it.
+void Form1Test::checkBoxCaptionKeepsItsGapFromTheMark() {
+  Window w(dir_.path());
+  Form1& f = *w.form1;
+  QCheckBox plain(QStringLiteral("Copier le fichier"), &f);
+  plain.setFont(f.Check1->font());
+  plain.setGeometry(0, 0, f.Check1->width(), f.Check1->height());
+  w.ShowActive();
+  const int expected = FirstCaptionColumn(&plain);
+  QVERIFY(expected > 0);
+  QCOMPARE(FirstCaptionColumn(f.Check1), expected);
 }
 
 void Form1Test::tabOrder_data() {

@@ -67,10 +67,21 @@ void StopHere(int) {
 struct InterruptedRun {
   bool staging = false;
   bool unnamedRefused = false;
+  int earlierRuns = 0;  // whole runs the same process makes first, in the folder "avant"
 
   int operator()(const TempDir& dir) const {
     if (unnamedRefused && !RefuseUnnamedFiles()) return 3;
     InstallInterruptCleanup();
+    for (int run = 0; run < earlierRuns; ++run) {
+      Form1Logic form1(dir / "private/TEMPZelk");
+      MainWindowState& s = form1.State();
+      s.Text1 = dir / "avant/lettre.txt";
+      s.Text2 = s.Text1 + ".zlk";
+      s.Text3 = dir / "photo.jpg";
+      s.Check1 = staging ? 1 : 0;
+      form1.Command1_Click();
+      if (s.Label5 != kSuccessStatus) return 5;
+    }
     std::signal(SIGXFSZ, StopHere);
     rlimit limit{kStopAfter, kStopAfter};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -147,6 +158,27 @@ TEST_P(InterruptTest, RemovesTheUnfinishedFilesAndKeepsTheEarlierOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// What an interruption removes is registered for each run and let go when the run ends:
+// after many runs in one process, an interrupted one still leaves nothing behind.
+TEST_F(InterruptTest, ManyRunsInOneProcessStillRemoveTheirFilesWhenInterrupted) {
+  ::mkdir((dir / "avant").c_str(), 0700);
+  dir.Write("avant/lettre.txt", Bytes{1, 2, 3});
+  for (bool unnamedRefused : {false, true}) {
+    if (unnamedRefused && !kCanRefuseUnnamedFiles) continue;
+    SCOPED_TRACE(unnamedRefused ? "named temporaries" : "unnamed temporaries");
+    InterruptedRun run{true, unnamedRefused, 40};
+    ChildProcess child([&] { return run(dir); });
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Heard(), 'w') << "the run did not reach its writes";
+    child.Signal(SIGTERM);
+    child.Wait();
+    EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"avant", "lettre.txt", "lettre.txt.zlk", "photo.jpg", "private"}));
+    EXPECT_FALSE(Exists(dir / "private/TEMPZelk")) << "the staged copy or its folder stayed";
+  }
+}
 
 TEST(KillTest, KilledMidRunLeavesNoTemporaryBehind) {
   TempDir dir;

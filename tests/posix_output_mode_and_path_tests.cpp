@@ -36,6 +36,10 @@ TEST(PermissionsTest, OutputTakesTheInputsBitsWithinTheUmaskAndNeverWidensAnEarl
       {0644, 022, 0600, 0600, CipherMode::Xor},          // a re-run does not open up a private output
       {0600, 022, 0644, 0600, CipherMode::Xor},          // nor keeps a private input's output open
       {0640, 002, 0664, 0640, CipherMode::Xor},
+      {04755, 022, kNone, 0755, CipherMode::SumDecrypt},  // no setuid, setgid or sticky bit from the input
+      {02750, 022, kNone, 0750, CipherMode::Xor},
+      {01644, 022, kNone, 0644, CipherMode::SumEncrypt},
+      {06755, 022, 0755, 0755, CipherMode::Xor},
   };
   for (const auto& c : cases) {
     TempDir dir;

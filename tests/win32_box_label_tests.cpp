@@ -90,6 +90,70 @@ TEST_F(BoxTextLayout, AWordWiderThanItsBoxDoesNotFit) {
   EXPECT_EQ(layout.lines[0].count, static_cast<int>(text.size()));
 }
 
+// A label of that text in a box of that size, drawn as the windows draw it into a bitmap:
+// which of its rows and columns have ink.
+struct Ink {
+  std::vector<bool> rows, columns;
+  // Groups of inked columns side by side: the letters, words and dots that show.
+  int Groups() const {
+    int groups = 0;
+    for (std::size_t x = 0; x < columns.size(); ++x) groups += columns[x] && (x == 0 || !columns[x - 1]);
+    return groups;
+  }
+};
+
+Ink DrawLabel(HFONT font, const std::wstring& text, int width, int height) {
+  HWND label = CreateWindowExW(0, L"Static", text.c_str(), WS_POPUP | SS_OWNERDRAW, 0, 0, width, height, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_STATIC;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = label;
+  item.hDC = dc;
+  item.rcItem = {0, 0, width, height};
+  win32::DrawBoxLabel(item);
+  Ink ink{std::vector<bool>(static_cast<std::size_t>(height)), std::vector<bool>(static_cast<std::size_t>(width))};
+  const COLORREF background = GetSysColor(COLOR_BTNFACE);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (GetPixel(dc, x, y) != background) ink.rows[y] = ink.columns[x] = true;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DestroyWindow(label);
+  return ink;
+}
+
+TEST_F(BoxTextLayout, EveryLineIsDrawnAtItsOwnHeight) {
+  const std::wstring text = L"un deux trois quatre cinq six sept huit";
+  const int width = Natural(L"un deux trois") + 2;
+  const win32::TextLayout layout = win32::LayoutBoxText(dc_, text, width, 1000);
+  ASSERT_GE(layout.lines.size(), 3u);
+  const int height = static_cast<int>(layout.lines.size()) * layout.lineHeight;
+  const Ink ink = DrawLabel(font_, text, width, height);
+  for (std::size_t line = 0; line < layout.lines.size(); ++line) {
+    const auto top = ink.rows.begin() + static_cast<long>(line) * layout.lineHeight;
+    EXPECT_TRUE(std::find(top, top + layout.lineHeight, true) != top + layout.lineHeight) << "line " << line << " is not drawn";
+  }
+}
+
+// A caption that fits only with its padding narrowed is drawn so: every word and dot shows,
+// as many as in a box wide enough for it as it is.
+TEST_F(BoxTextLayout, ANarrowedCaptionIsDrawnAsItWasMeasured) {
+  const std::wstring text = L"Fichier sortie :                               .................";
+  const int height = win32::LayoutBoxText(dc_, text, 1000, 1000).lineHeight + 2;
+  const int wide = DrawLabel(font_, text, Natural(text) + 20, height).Groups();
+  const Ink narrow = DrawLabel(font_, text, Natural(text) - 10, height);
+  EXPECT_EQ(narrow.Groups(), wide);
+  EXPECT_FALSE(narrow.columns.back()) << "the caption runs into the box's edge";
+}
+
 // Every word of a label inside its box, as the label draws it.
 void ExpectEveryWordInside(HWND control, const std::wstring& text) {
   RECT box{};

@@ -55,6 +55,41 @@ TEST_F(Win32Windows, OptionsAreOneExclusivePair) {
   EXPECT_TRUE(form1_->Logic().State().Option2);
 }
 
+// However the selection changes, only the selected option is a tab stop: the one Tab and
+// Shift+Tab reach, and the one a screen reader is told takes the focus.
+TEST_F(Win32Windows, OnlyTheSelectedOptionIsATabStop) {
+  auto stops = [&] {
+    return std::vector<bool>{(Style(form1_->Control("Option1")) & WS_TABSTOP) != 0,
+                             (Style(form1_->Control("Option2")) & WS_TABSTOP) != 0};
+  };
+  EXPECT_EQ(stops(), (std::vector<bool>{false, true}));
+  Click("Option1");
+  EXPECT_EQ(stops(), (std::vector<bool>{true, false}));
+  SetFocus(form1_->Control("Option1"));
+  Key(VK_RIGHT);  // the arrow selects as it moves
+  ASSERT_TRUE(Checked(form1_->Control("Option2")));
+  EXPECT_EQ(stops(), (std::vector<bool>{false, true}));
+  Key(VK_LEFT);
+  ASSERT_TRUE(Checked(form1_->Control("Option1")));
+  EXPECT_EQ(stops(), (std::vector<bool>{true, false}));
+}
+
+// The focus a window had is where it comes back when the window is active again, after
+// another window had it: here the About window, opened and closed.
+TEST_F(Win32Windows, FocusComesBackAfterAnotherWindowWasActive) {
+  for (const char* name : {"Command3", "Check1", "Option2"}) {
+    SCOPED_TRACE(name);
+    HWND control = form1_->Control(name);
+    SetFocus(control);
+    Form2::Show();  // as "A propos..." does, without clicking away the focus
+    ASSERT_NE(Form2::Current(), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return GetActiveWindow() == Form2::Current()->Window(); }));
+    DestroyWindow(Form2::Current()->Window());
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == form1_->Window() && GetFocus() == control; }))
+        << "active " << GetActiveWindow() << ", focus on " << GetFocus();
+  }
+}
+
 TEST_F(Win32Windows, CheckBoxTogglesTheStagingOption) {
   Click("Check1");
   EXPECT_EQ(form1_->Logic().State().Check1, 1);

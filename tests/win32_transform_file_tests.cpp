@@ -13,6 +13,7 @@
 #include "engine/file_access.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
+#include "tests/win32_served_pipe.h"
 #include "tests/win32_path_spellings.h"
 #include "engine/transform.h"
 #include "engine/win32/path.h"
@@ -79,17 +80,25 @@ TEST_F(Win32TransformTest, AccentedNamesWork) {
   EXPECT_EQ(Names(), kUsual);
 }
 
-// A folder, a device or nothing at all as the input or the key: the run fails, creates
-// nothing and leaves the earlier output alone.
+// A folder, a device, a pipe or nothing at all as the input or the key: the run fails,
+// creates nothing and leaves the earlier output alone. What opens as a device or a pipe
+// is refused for what it is (no regular file), not for some other call that fails on it.
 TEST_F(Win32TransformTest, InputOrKeyThatIsNoRegularFileFails) {
   CreateDirectoryW(Win32Path(dir / "dossier").value().c_str(), nullptr);
+  ServedPipe pipe;
   const Bytes earlier{9, 9};
-  for (std::string odd : {dir / "absent.txt", dir / "dossier", dir / "dossier\\", std::string("NUL"),
-                          std::string("CON"), std::string("COM1"), dir / "NUL", dir / "con.txt",
-                          std::string(R"(\\.\NUL)")}) {
+  const std::optional<std::errc> noFile = std::errc::invalid_argument, anyError;
+  struct { std::string path; std::optional<std::errc> why; } odd[] = {
+      {dir / "absent.txt", std::errc::no_such_file_or_directory}, {dir / "dossier", anyError},
+      {dir / "dossier\\", anyError}, {"NUL", noFile}, {"CON", anyError}, {"COM1", noFile}, {dir / "NUL", noFile},
+      {dir / "con.txt", anyError}, {R"(\\.\NUL)", noFile}, {pipe.Path(), noFile},
+  };
+  for (const auto& [path, why] : odd) {
     for (bool asKey : {false, true}) {
       dir.Write("lettre à Zoé.txt.zlk", earlier);
-      EXPECT_TRUE(asKey ? Run(input, output, odd) : Run(odd, output, key)) << odd << (asKey ? " as key" : " as input");
+      const std::error_code error = asKey ? Run(input, output, path) : Run(path, output, key);
+      EXPECT_TRUE(error) << path << (asKey ? " as key" : " as input");
+      if (why) { EXPECT_EQ(error, *why) << path << (asKey ? " as key" : " as input"); }
       EXPECT_EQ(ReadBytes(output), earlier);
     }
   }
@@ -98,9 +107,17 @@ TEST_F(Win32TransformTest, InputOrKeyThatIsNoRegularFileFails) {
 
 TEST_F(Win32TransformTest, OutputThatIsAFolderOrADeviceFailsAndLeavesNothingBehind) {
   CreateDirectoryW(Win32Path(dir / "dossier").value().c_str(), nullptr);
-  for (std::string odd : {dir / "dossier", dir / "dossier\\", std::string("NUL"), std::string("CON"),
-                          std::string("COM1"), dir / "nul", dir / "COM1.txt.zlk", dir / "absent\\sortie.zlk"}) {
-    EXPECT_TRUE(Run(input, odd, key)) << odd;
+  ServedPipe pipe;
+  const std::vector<std::string> odd{dir / "dossier", dir / "dossier\\", "NUL", "CON", "COM1", dir / "nul",
+                                     dir / "COM1.txt.zlk", pipe.Path()};
+  for (const std::string& path : odd) EXPECT_TRUE(Run(input, path, key)) << path;
+  EXPECT_TRUE(Run(input, dir / "absent\\sortie.zlk", key));
+  // The output file itself refuses them, before anything is written, for what they are.
+  InputFile from;
+  ASSERT_FALSE(from.Open(input));
+  for (const std::string& path : odd) {
+    OutputFile out;
+    EXPECT_EQ(out.Create(path, from), std::errc::invalid_argument) << path;
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"clé secrète.bin", "dossier", "lettre à Zoé.txt"}));
   EXPECT_EQ(Attributes(dir / "dossier"), DWORD{FILE_ATTRIBUTE_DIRECTORY});

@@ -32,6 +32,19 @@ inline bool Pump(DWORD milliseconds = 50) {
   return quit;
 }
 
+// Runs the program's message handling until done() holds or the seconds have passed (a
+// busy machine may take that long to deliver what the window manager sends); says
+// whether it came to hold.
+template <typename Condition>
+bool PumpUntil(Condition done, int seconds = 20) {
+  const ULONGLONG end = GetTickCount64() + 1000ULL * seconds;
+  while (!done()) {
+    if (GetTickCount64() > end) return false;
+    Pump(10);
+  }
+  return true;
+}
+
 // A key pressed and released on the focused control, through the program's loop.
 inline void Key(UINT key) {
   HWND focus = GetFocus();

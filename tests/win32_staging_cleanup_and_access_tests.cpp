@@ -1,0 +1,148 @@
+// The staging folder on Windows against what others leave or do: a folder of that name
+// left open to others, and Ctrl+C in the middle of a staged run.
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/interrupt_cleanup.h"
+#include "engine/win32/path.h"
+#include "mainwindow/form1_logic.h"
+#include "mainwindow/staging/file_system.h"
+#include "tests/temp_dir.h"
+#include "tests/win32_import_patch.h"
+#include "tests/win32_path_spellings.h"
+
+namespace zelk::testing {
+namespace {
+
+// The access lists the program gives folders, seen on their way to the system: wine
+// derives the list it reads back from the folder's Unix mode, so a list that was set
+// cannot be read back there.
+struct GivenList {
+  bool protectedFromParent;
+  std::vector<std::wstring> allowed;  // the accounts it lets in, as SID strings
+};
+std::vector<GivenList> givenLists;
+decltype(&SetSecurityInfo) realSetSecurityInfo = nullptr;
+
+DWORD WINAPI WatchedSetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner,
+                                    PSID group, PACL dacl, PACL sacl) {
+  if ((what & DACL_SECURITY_INFORMATION) && dacl != nullptr) {
+    GivenList given{(what & PROTECTED_DACL_SECURITY_INFORMATION) != 0, {}};
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = nullptr;
+      LPWSTR sid = nullptr;
+      if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+          ConvertSidToStringSidW(&ace->SidStart, &sid)) {
+        given.allowed.push_back(sid);
+        LocalFree(sid);
+      }
+    }
+    givenLists.push_back(given);
+  }
+  return realSetSecurityInfo(handle, type, what, owner, group, dacl, sacl);
+}
+
+std::wstring UserSid() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  alignas(TOKEN_USER) unsigned char user[256];
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, user, sizeof user, &size);
+  CloseHandle(token);
+  LPWSTR sid = nullptr;
+  ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &sid);
+  std::wstring text = sid;
+  LocalFree(sid);
+  return text;
+}
+
+// A folder of that name left open to others (by hand, or by an older program) is given
+// the user's alone access list, not inherited, before anything of theirs goes in.
+TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsClosedBeforeUse) {
+  if (realSetSecurityInfo == nullptr)
+    realSetSecurityInfo = PatchImport<decltype(&SetSecurityInfo)>("SetSecurityInfo", &WatchedSetSecurityInfo);
+  ASSERT_NE(realSetSecurityInfo, nullptr);
+  TempDir dir;
+  const std::string folder = dir / "TEMPZelk";
+  // Open to everyone: what wine, which derives access lists from the Unix mode, can show.
+  PSECURITY_DESCRIPTOR open = nullptr;
+  const std::wstring sddl = L"D:P(A;OICI;FA;;;WD)(A;OICI;FA;;;" + UserSid() + L")";
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &open, nullptr));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, open, FALSE};
+  ASSERT_TRUE(CreateDirectoryW(Win32Path(folder).value().c_str(), &attributes));
+  LocalFree(open);
+
+  givenLists.clear();
+  FileSystem fs;
+  ASSERT_FALSE(fs.CreateFolder(folder));
+  ASSERT_EQ(givenLists.size(), 1u) << "the folder was used with the access list it had";
+  EXPECT_TRUE(givenLists[0].protectedFromParent);
+  EXPECT_EQ(givenLists[0].allowed, std::vector<std::wstring>{UserSid()});
+  EXPECT_FALSE(fs.DeleteFolder());
+  EXPECT_EQ(Attributes(folder), INVALID_FILE_ATTRIBUTES);
+}
+
+// Ctrl+C in the middle of a staged run: the console handler removes the staged copy and
+// its folder before the program ends. The console is the process's own, so that no other
+// program gets the event.
+class CtrlCAtRunStart : public Form1Observer {
+ public:
+  explicit CtrlCAtRunStart(const MainWindowState& state) : state_(state) {}
+  void FieldChanged(Field field) override {
+    if (field != Field::Pointer || state_.pointer != PointerCode::Hourglass) return;
+    FreeConsole();
+    if (!AllocConsole() || !GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) std::_Exit(10);
+    Sleep(20000);
+    std::_Exit(11);  // the event never ended the program
+  }
+
+ private:
+  const MainWindowState& state_;
+};
+
+[[noreturn]] void StageThenPressCtrlC(const std::string& folder) {
+  InstallInterruptCleanup();
+  Form1Logic form1(folder + "\\TEMPZelk");
+  MainWindowState& state = form1.State();
+  state.Text1 = folder + "\\lettre.txt";
+  state.Text2 = state.Text1 + ".zlk";
+  state.Text3 = folder + "\\clé.bin";
+  state.Check1 = 1;
+  CtrlCAtRunStart press(state);
+  form1.SetObserver(&press);
+  form1.Command1_Click();
+  std::_Exit(12);
+}
+
+TEST(Win32InterruptTest, CtrlCDuringAStagedRunRemovesTheStagedCopy) {
+  // A death test's child runs this body again from the start: it finds the parent's folder.
+  constexpr const char* kShared = "ZELK_CTRL_C_RUN_FOLDER";
+  std::optional<TempDir> dir;
+  std::string folder;
+  if (const char* shared = std::getenv(kShared); shared != nullptr && *shared != '\0') {
+    folder = shared;
+  } else {
+    dir.emplace();
+    folder = dir->Path();
+    dir->Write("clé.bin", Bytes{1, 2, 3});
+    dir->Write("lettre.txt", Bytes{4, 5, 6});
+    _putenv_s(kShared, folder.c_str());
+  }
+  // Ended by the event (wine's default handler exits with 0, Windows' with STATUS_CONTROL_C_EXIT).
+  const auto endedByTheEvent = [](int code) { return code != 10 && code != 11 && code != 12; };
+  EXPECT_EXIT(StageThenPressCtrlC(folder), endedByTheEvent, "");
+  _putenv_s(kShared, "");
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(dir->Entries(), (std::vector<std::string>{"clé.bin", "lettre.txt"}));
+}
+
+}  // namespace
+}  // namespace zelk::testing
