@@ -1,5 +1,7 @@
 #include "mainwindow/staging/file_system.h"
 
+#include <algorithm>
+
 namespace zelk {
 
 std::error_code FileSystem::CopyFile(const std::string& source, std::uint64_t maxBytes) {
@@ -15,6 +17,22 @@ std::error_code FileSystem::CopyFile(const std::string& source, std::uint64_t ma
   // A partial copy would be read as a shorter key: leave no copy rather than a wrong one.
   if (error) DeleteFile(name);
   return error;
+}
+
+std::error_code FileSystem::RemoveLeftovers(const std::vector<std::string>& keep) {
+  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
+  // Names first, then removals.
+  std::vector<std::string> names;
+  if (auto error = FilesInFolder(names)) return error;
+  std::error_code first;
+  for (const std::string& name : names) {
+    // One of the user's files, or a link to one, may be the very path they chose.
+    const bool users = std::any_of(keep.begin(), keep.end(),
+                                   [&](const std::string& path) { return !path.empty() && SameFile(name, path); });
+    if (users) continue;
+    if (auto error = DeleteFile(name); error && !first) first = error;
+  }
+  return first;
 }
 
 }  // namespace zelk

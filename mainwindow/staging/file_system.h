@@ -63,6 +63,9 @@ class FileSystem {
   // for the user alone, and removed should the program be interrupted before it is deleted.
   std::error_code CreateCopy(const std::string& name, NativeHandle& to);
   static std::error_code CloseCopy(NativeHandle to);
+  // The names of the files (not folders) in the open folder; a folder changed while it is
+  // read may skip some.
+  std::error_code FilesInFolder(std::vector<std::string>& names);
 
   Folder* folder_ = nullptr;
 };

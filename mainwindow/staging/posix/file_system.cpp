@@ -157,17 +157,7 @@ std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to
 
 std::error_code FileSystem::CloseCopy(NativeHandle to) { return ::close(to) == 0 ? std::error_code{} : LastError(); }
 
-std::error_code FileSystem::RemoveLeftovers(const std::vector<std::string>& keep) {
-  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  std::vector<struct stat> kept;
-  for (const std::string& path : keep) {
-    struct stat info {};
-    if (!path.empty() && ::stat(path.c_str(), &info) == 0) kept.push_back(info);
-  }
-  auto isKept = [&](const struct stat& info) {
-    return std::any_of(kept.begin(), kept.end(), [&](const struct stat& k) { return SameIdentity(k, info); });
-  };
-  // Names first, then removals: a folder changed while it is read may skip entries.
+std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
   int listing = ::dup(folder_->fd);
   DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
   if (entries == nullptr) {
@@ -176,20 +166,14 @@ std::error_code FileSystem::RemoveLeftovers(const std::vector<std::string>& keep
     return error;
   }
   ::rewinddir(entries);
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries))
-    if (IsPlainName(entry->d_name)) names.emplace_back(entry->d_name);
-  ::closedir(entries);
-
-  std::error_code first;
-  for (const std::string& name : names) {
-    struct stat itself {}, target {};
-    if (::fstatat(folder_->fd, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(itself.st_mode)) continue;
-    // A link to one of the user's files is spared too: it may be the very path they chose.
-    if (isKept(itself) || (::fstatat(folder_->fd, name.c_str(), &target, 0) == 0 && isKept(target))) continue;
-    if (auto error = DeleteFile(name); error && !first) first = error;
+  while (const dirent* entry = ::readdir(entries)) {
+    struct stat itself {};
+    if (!IsPlainName(entry->d_name)) continue;
+    if (::fstatat(folder_->fd, entry->d_name, &itself, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(itself.st_mode)) continue;
+    names.emplace_back(entry->d_name);
   }
-  return first;
+  ::closedir(entries);
+  return {};
 }
 
 std::error_code FileSystem::DeleteFolder() {

@@ -236,17 +236,12 @@ std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to
 
 std::error_code FileSystem::CloseCopy(NativeHandle to) { return CloseHandle(to) ? std::error_code{} : LastError(); }
 
-std::error_code FileSystem::RemoveLeftovers(const std::vector<std::string>& keep) {
-  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  std::vector<FileIdentity> kept;
-  for (const std::string& path : keep)
-    if (FileIdentity identity; !path.empty() && !IdentityOf(path, identity)) kept.push_back(identity);
+std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
   // Listed through the handle held: opening the folder again would clash with its lock.
   std::vector<std::uint64_t> buffer(8192);
-  std::vector<std::string> names;
   for (auto kind = FileFullDirectoryRestartInfo;; kind = FileFullDirectoryInfo) {
     if (!GetFileInformationByHandleEx(folder_->handle, kind, buffer.data(), buffer.size() * sizeof buffer[0])) {
-      if (GetLastError() == ERROR_NO_MORE_FILES) break;
+      if (GetLastError() == ERROR_NO_MORE_FILES) return {};
       return LastError();
     }
     for (auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer.data());;
@@ -256,16 +251,6 @@ std::error_code FileSystem::RemoveLeftovers(const std::vector<std::string>& keep
       if (entry->NextEntryOffset == 0) break;
     }
   }
-  std::error_code first;
-  for (const std::string& name : names) {
-    // One of the user's files, or a link to one, which may be the very path they chose.
-    std::optional<std::string> inside = Utf8FromWide(folder_->Inside(name));
-    FileIdentity identity;
-    if (!inside || (!IdentityOf(*inside, identity) && std::find(kept.begin(), kept.end(), identity) != kept.end()))
-      continue;
-    if (auto error = DeleteFile(name); error && !first) first = error;
-  }
-  return first;
 }
 
 std::error_code FileSystem::DeleteFolder() {
