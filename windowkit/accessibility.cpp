@@ -5,12 +5,12 @@ namespace zelk {
 bool IsExposed(const ControlSpec& control) { return control.visible; }
 
 std::string AccessibleName(const WindowSpec& window, const ControlSpec& control) {
-  if (const AccessibleSpec* spec = window.Accessible(control.name)) {
-    if (spec->name != nullptr) return spec->name;
-    if (spec->labelledBy != nullptr) return CaptionWords(window.Control(spec->labelledBy).text);
+  if (const AccessibleSpec* row = window.Accessible(control.name)) {
+    if (row->name != nullptr) return row->name;
+    if (row->labelledBy != nullptr) return CaptionWords(window.Control(row->labelledBy).text);
   }
-  for (const AccessibleSpec& spec : window.accessible)
-    if (spec.labelledBy != nullptr && std::string_view(spec.labelledBy) == control.name)
+  for (const AccessibleSpec& row : window.accessible)
+    if (row.labelledBy != nullptr && std::string_view(row.labelledBy) == control.name)
       return CaptionWords(control.text);
   return {};
 }
@@ -21,8 +21,8 @@ std::string CaptionWords(std::string_view caption) {
 }
 
 const ControlSpec* LiveStatus(const WindowSpec& window) {
-  for (const AccessibleSpec& spec : window.accessible)
-    if (spec.liveStatus) return &window.Control(spec.control);
+  for (const AccessibleSpec& row : window.accessible)
+    if (row.liveStatus) return &window.Control(row.control);
   return nullptr;
 }
 

@@ -16,8 +16,8 @@ const ControlSpec* WindowSpec::FindControl(std::string_view controlName) const {
 }
 
 const AccessibleSpec* WindowSpec::Accessible(std::string_view controlName) const {
-  for (const AccessibleSpec& spec : accessible)
-    if (controlName == spec.control) return &spec;
+  for (const AccessibleSpec& row : accessible)
+    if (controlName == row.control) return &row;
   return nullptr;
 }
 

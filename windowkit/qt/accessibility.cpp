@@ -155,9 +155,9 @@ void ExposeToAssistiveTechnology(QWidget* window, const WindowSpec& table) {
     QWidget* widget = BuiltControl(window, control.name);
     const std::string name = AccessibleName(table, control);
     if (!name.empty()) widget->setAccessibleName(QString::fromStdString(name));
-    const AccessibleSpec* spec = table.Accessible(control.name);
-    if (spec != nullptr && spec->labelledBy != nullptr)
-      Built<QLabel>(window, spec->labelledBy)->setBuddy(widget);  // the relation a screen reader follows
+    const AccessibleSpec* row = table.Accessible(control.name);
+    if (row != nullptr && row->labelledBy != nullptr)
+      Built<QLabel>(window, row->labelledBy)->setBuddy(widget);  // the relation a screen reader follows
   }
   Renew(window);
   for (const ControlSpec& control : table.controls) Renew(BuiltControl(window, control.name));
