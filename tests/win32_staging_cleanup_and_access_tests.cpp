@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "mainwindow/form1_logic.h"
 #include "mainwindow/staging/file_system.h"
 #include "tests/temp_dir.h"
+#include "tests/win32_death_test_folder.h"
 #include "tests/win32_import_patch.h"
 #include "tests/win32_path_spellings.h"
 
@@ -123,24 +123,17 @@ class CtrlCAtRunStart : public Form1Observer {
 }
 
 TEST(Win32InterruptTest, CtrlCDuringAStagedRunRemovesTheStagedCopy) {
-  // A death test's child runs this body again from the start: it finds the parent's folder.
-  constexpr const char* kShared = "ZELK_CTRL_C_RUN_FOLDER";
-  std::optional<TempDir> dir;
-  std::string folder;
-  if (const char* shared = std::getenv(kShared); shared != nullptr && *shared != '\0') {
-    folder = shared;
-  } else {
-    dir.emplace();
-    folder = dir->Path();
+  DeathTestFolder shared("ZELK_CTRL_C_RUN_FOLDER");
+  const std::string& folder = shared.Path();
+  TempDir* dir = shared.InParent();
+  if (dir != nullptr) {
     dir->Write("clé.bin", Bytes{1, 2, 3});
     dir->Write("lettre.txt", Bytes{4, 5, 6});
-    _putenv_s(kShared, folder.c_str());
   }
   // Ended by the event (wine's default handler exits with 0, Windows' with STATUS_CONTROL_C_EXIT).
   const auto endedByTheEvent = [](int code) { return code != 10 && code != 11 && code != 12; };
   EXPECT_EXIT(StageThenPressCtrlC(folder), endedByTheEvent, "");
-  _putenv_s(kShared, "");
-  ASSERT_TRUE(dir);
+  ASSERT_NE(dir, nullptr);
   EXPECT_EQ(dir->Entries(), (std::vector<std::string>{"clé.bin", "lettre.txt"}));
 }
 

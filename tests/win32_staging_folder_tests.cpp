@@ -14,6 +14,7 @@
 #include "mainwindow/form1_logic.h"
 #include "mainwindow/staging/staging_location.h"
 #include "tests/temp_dir.h"
+#include "tests/win32_death_test_folder.h"
 #include "tests/win32_path_spellings.h"
 #include "engine/win32/path.h"
 
@@ -189,21 +190,12 @@ TEST(Win32StagingTest, ChosenKeyThatIsTheOutputIsRefusedUnderEverySpelling) {
 
 // The next staged command removes what the killed one left, whatever key it stages.
 TEST(Win32StagingTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
-  // A death test's child runs this body again from the start: it must find the parent's folder.
-  constexpr const char* kShared = "ZELK_KILLED_STAGING_FOLDER";
-  std::optional<TempDir> dir;
-  std::string folder;
-  if (const char* shared = std::getenv(kShared); shared != nullptr && *shared != '\0') {
-    folder = shared;
-  } else {
-    dir.emplace();
-    folder = dir->Path();
-    dir->Write("clé.bin", Bytes{1, 2, 3});
-    _putenv_s(kShared, folder.c_str());
-  }
+  DeathTestFolder shared("ZELK_KILLED_STAGING_FOLDER");
+  const std::string& folder = shared.Path();
+  TempDir* dir = shared.InParent();
+  if (dir != nullptr) dir->Write("clé.bin", Bytes{1, 2, 3});
   EXPECT_EXIT(StageAKeyAndDie(folder), ::testing::ExitedWithCode(3), "");
-  _putenv_s(kShared, "");
-  ASSERT_TRUE(dir);
+  ASSERT_NE(dir, nullptr);
   ASSERT_EQ(ReadBytes(folder + "\\TEMPZelk\\clé.bin"), (Bytes{1, 2, 3})) << "the kill left no copy";
 
   Form1Logic form1(folder + "\\TEMPZelk");

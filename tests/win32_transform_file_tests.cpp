@@ -13,6 +13,7 @@
 #include "engine/file_access.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
+#include "tests/win32_death_test_folder.h"
 #include "tests/win32_served_pipe.h"
 #include "tests/win32_path_spellings.h"
 #include "engine/transform.h"
@@ -256,25 +257,17 @@ TEST_F(Win32TransformTest, PathsLongerThan260CharactersWork) {
 }
 
 TEST(Win32InterruptTest, KilledRunLeavesNoPartialOutput) {
-  // On Windows a death test's child runs this body again from the start: it must find the
-  // parent's folder rather than make its own.
-  constexpr const char* kShared = "ZELK_KILLED_RUN_FOLDER";
-  std::optional<TempDir> dir;
-  std::string folder;
+  DeathTestFolder shared("ZELK_KILLED_RUN_FOLDER");
+  const std::string& folder = shared.Path();
+  TempDir* dir = shared.InParent();
   const Bytes earlier{9, 9};
-  if (const char* shared = std::getenv(kShared); shared != nullptr && *shared != '\0') {
-    folder = shared;
-  } else {
-    dir.emplace();
-    folder = dir->Path();
+  if (dir != nullptr) {
     dir->Write("clé.bin", Bytes{1, 2, 3});
     dir->Write("sortie.zlk", earlier);
-    _putenv_s(kShared, folder.c_str());
   }
   EXPECT_EXIT(WritePartOfAnOutputAndDie(folder + "\\clé.bin", folder + "\\sortie.zlk"), ::testing::ExitedWithCode(3),
               "");
-  _putenv_s(kShared, "");
-  ASSERT_TRUE(dir);
+  ASSERT_NE(dir, nullptr);
   EXPECT_EQ(dir->Entries(), (std::vector<std::string>{"clé.bin", "sortie.zlk"}));
   EXPECT_EQ(ReadBytes(folder + "\\sortie.zlk"), earlier);
 }
