@@ -115,14 +115,9 @@ void Form1Logic::SetPointer(PointerCode pointer) {
 void Form1Logic::SetStatus(const char* status) { Set(Field::Label5, status); }
 
 void Form1Logic::Set(Field field, std::string text) {
-  switch (field) {
-    case Field::Text1: state_.Text1 = std::move(text); break;
-    case Field::Text2: state_.Text2 = std::move(text); break;
-    case Field::Text3: state_.Text3 = std::move(text); break;
-    case Field::Text4: state_.Text4 = std::move(text); break;
-    case Field::Label5: state_.Label5 = std::move(text); break;
-    case Field::Pointer: return;
-  }
+  const auto member = FieldMember(field);
+  if (member == nullptr) return;
+  state_.*member = std::move(text);
   Changed(field);
 }
 

@@ -44,18 +44,24 @@ constexpr const char* ControlName(Field field) {
   return nullptr;
 }
 
+// The member that holds a field's text; none for the pointer.
+constexpr std::string MainWindowState::*FieldMember(Field field) {
+  switch (field) {
+    case Field::Text1: return &MainWindowState::Text1;
+    case Field::Text2: return &MainWindowState::Text2;
+    case Field::Text3: return &MainWindowState::Text3;
+    case Field::Text4: return &MainWindowState::Text4;
+    case Field::Label5: return &MainWindowState::Label5;
+    case Field::Pointer: return nullptr;
+  }
+  return nullptr;
+}
+
 // The text a field's control shows; empty for the pointer.
 inline const std::string& FieldText(const MainWindowState& state, Field field) {
   static const std::string none;
-  switch (field) {
-    case Field::Text1: return state.Text1;
-    case Field::Text2: return state.Text2;
-    case Field::Text3: return state.Text3;
-    case Field::Text4: return state.Text4;
-    case Field::Label5: return state.Label5;
-    case Field::Pointer: return none;
-  }
-  return none;
+  const auto member = FieldMember(field);
+  return member != nullptr ? state.*member : none;
 }
 
 }  // namespace zelk
