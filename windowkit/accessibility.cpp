@@ -1,6 +1,16 @@
 #include "windowkit/accessibility.h"
 
 namespace zelk {
+namespace {
+
+// The status line, or null.
+const ControlSpec* LiveStatus(const WindowSpec& window) {
+  for (const AccessibleSpec& row : window.accessible)
+    if (row.liveStatus) return &window.Control(row.control);
+  return nullptr;
+}
+
+}  // namespace
 
 bool IsExposed(const ControlSpec& control) { return control.visible; }
 
@@ -20,15 +30,14 @@ std::string CaptionWords(std::string_view caption) {
   return std::string(end == std::string_view::npos ? std::string_view() : caption.substr(0, end + 1));
 }
 
-const ControlSpec* LiveStatus(const WindowSpec& window) {
-  for (const AccessibleSpec& row : window.accessible)
-    if (row.liveStatus) return &window.Control(row.control);
-  return nullptr;
-}
-
 bool IsLiveStatus(const WindowSpec& window, std::string_view controlName) {
   const ControlSpec* status = LiveStatus(window);
   return status != nullptr && controlName == status->name;
+}
+
+bool IsStatusBar(const WindowSpec& window, std::string_view controlName) {
+  const ControlSpec* status = LiveStatus(window);
+  return status != nullptr && status->container != nullptr && controlName == status->container;
 }
 
 }  // namespace zelk

@@ -23,9 +23,11 @@ std::string AccessibleName(const WindowSpec& window, const ControlSpec& control)
 // "Fichier clé :      ......" gives "Fichier clé".
 std::string CaptionWords(std::string_view caption);
 
-// The status line: the control that each text written to it is announced from, or null.
-const ControlSpec* LiveStatus(const WindowSpec& window);
-// Whether the control of that name is the window's status line.
+// Whether the control of that name is the window's status line, each text written to which
+// is announced.
 bool IsLiveStatus(const WindowSpec& window, std::string_view controlName);
+// Whether the control of that name is the frame that holds the status line: the window's
+// status bar.
+bool IsStatusBar(const WindowSpec& window, std::string_view controlName);
 
 }  // namespace zelk

@@ -114,11 +114,8 @@ Kind KindOf(QWidget* widget) {
   const ControlSpec* row = RowOf(widget, &table);
   if (row == nullptr) return Kind::Qts;
   if (!IsExposed(*row)) return Kind::HiddenControl;
-  const ControlSpec* status = LiveStatus(*table);
-  if (row == status && qobject_cast<QLabel*>(widget) != nullptr) return Kind::StatusLine;
-  if (status != nullptr && status->container != nullptr && std::string_view(status->container) == row->name &&
-      qobject_cast<QGroupBox*>(widget) != nullptr)
-    return Kind::StatusBar;
+  if (IsLiveStatus(*table, row->name) && qobject_cast<QLabel*>(widget) != nullptr) return Kind::StatusLine;
+  if (IsStatusBar(*table, row->name) && qobject_cast<QGroupBox*>(widget) != nullptr) return Kind::StatusBar;
   return Kind::Qts;
 }
 

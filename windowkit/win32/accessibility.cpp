@@ -174,13 +174,11 @@ void MarkLive(HWND control) {
 
 void ExposeToAssistiveTechnology(HWND window, const std::vector<BuiltControl>& controls, const WindowSpec& table) {
   if (table.role == WindowRole::Dialog) Speak(window, {Widen(table.title), ROLE_SYSTEM_DIALOG});
-  const ControlSpec* status = LiveStatus(table);
   for (const BuiltControl& control : controls) {
     Spoken spoken{Widen(AccessibleName(table, *control.row))};
-    if (status != nullptr && status->container != nullptr && std::string_view(status->container) == control.row->name)
-      spoken.role = ROLE_SYSTEM_STATUSBAR;
+    if (IsStatusBar(table, control.row->name)) spoken.role = ROLE_SYSTEM_STATUSBAR;
     if (!spoken.name.empty() || spoken.role != 0) Speak(control.window, std::move(spoken));
-    if (control.row == status) MarkLive(control.window);
+    if (IsLiveStatus(table, control.row->name)) MarkLive(control.window);
   }
 }
 
