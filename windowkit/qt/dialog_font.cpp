@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "windowkit/qt/wrapping_check_box.h"
 #include "windowkit/twips.h"
 
 namespace zelk::qt {
@@ -61,12 +62,12 @@ std::vector<BoxedText> BoxedTexts(const WindowSpec& window) {
 
 bool Fits(const BoxedText& text, const QFont& font) {
   const QFontMetrics metrics(font);
-  const int indicator = Metric(QStyle::PM_IndicatorWidth) + Metric(QStyle::PM_CheckBoxLabelSpacing);
   switch (text.kind) {
     case ControlKind::Label:
       return WrappedFits(metrics, text.text, text.box);
     case ControlKind::CheckBox:  // its caption wraps beside the indicator
-      return WrappedFits(metrics, text.text, text.box - QSize(indicator, 0));
+      return WrappedFits(metrics, text.text,
+                         text.box - QSize(WrappingCheckBox::CaptionIndent(QApplication::style()), 0));
     case ControlKind::OptionButton:
       return LineFits(metrics, text.text, text.box,
                       Metric(QStyle::PM_ExclusiveIndicatorWidth) + Metric(QStyle::PM_RadioButtonLabelSpacing));

@@ -13,10 +13,14 @@ WrappingCheckBox::WrappingCheckBox(const QString& caption, QWidget* parent)
   setAccessibleName(caption);
 }
 
+int WrappingCheckBox::CaptionIndent(const QStyle* style, const QWidget* box) {
+  return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+}
+
 void WrappingCheckBox::resizeEvent(QResizeEvent* event) {
   QCheckBox::resizeEvent(event);
-  const int indent = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
-                     style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
+  const int indent = CaptionIndent(style(), this);
   caption_->setGeometry(indent, 0, width() - indent, height());
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 class QLabel;
+class QStyle;
 
 namespace zelk::qt {
 
@@ -14,6 +15,8 @@ class WrappingCheckBox : public QCheckBox {
  public:
   WrappingCheckBox(const QString& caption, QWidget* parent);
   QLabel* Caption() const { return caption_; }
+  // Where the caption starts: past the check mark and its gap, in that style (for that box).
+  static int CaptionIndent(const QStyle* style, const QWidget* box = nullptr);
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
