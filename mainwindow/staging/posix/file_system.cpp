@@ -12,18 +12,16 @@
 #include <vector>
 
 #include "engine/file_access.h"
+#include "engine/posix/descriptor.h"
 #include "engine/posix/interrupt_cleanup.h"
 
 namespace zelk {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
-std::error_code Refused() { return std::make_error_code(std::errc::permission_denied); }
+using posix::CloseDescriptor;
+using posix::LastError;
 
-void CloseQuietly(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
+std::error_code Refused() { return std::make_error_code(std::errc::permission_denied); }
 
 bool SameIdentity(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -44,17 +42,17 @@ int OpenTrustedChain(const std::filesystem::path& folder, std::error_code& error
   int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) { error = LastError(); return -1; }
   for (const auto& part : folder.relative_path()) {
-    if (!IsTrustedFolder(fd)) { error = Refused(); CloseQuietly(fd); return -1; }
+    if (!IsTrustedFolder(fd)) { error = Refused(); CloseDescriptor(fd); return -1; }
     const std::string name = part.string();
-    if (name.empty() || name == "." || name == "..") { error = Refused(); CloseQuietly(fd); return -1; }
+    if (name.empty() || name == "." || name == "..") { error = Refused(); CloseDescriptor(fd); return -1; }
     int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0 && errno == ENOENT && (::mkdirat(fd, name.c_str(), 0700) == 0 || errno == EEXIST))
       next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) { error = LastError(); CloseQuietly(fd); return -1; }
-    CloseQuietly(fd);
+    if (next < 0) { error = LastError(); CloseDescriptor(fd); return -1; }
+    CloseDescriptor(fd);
     fd = next;
   }
-  if (!IsTrustedFolder(fd)) { error = Refused(); CloseQuietly(fd); return -1; }
+  if (!IsTrustedFolder(fd)) { error = Refused(); CloseDescriptor(fd); return -1; }
   return fd;
 }
 
@@ -78,8 +76,8 @@ struct FileSystem::Folder {
   ~Folder() {
     posix::Forget(copyToken);
     posix::Forget(folderToken);
-    CloseQuietly(fd);  // also lets the lock go
-    CloseQuietly(parentFd);
+    CloseDescriptor(fd);  // also lets the lock go
+    CloseDescriptor(parentFd);
   }
 };
 
@@ -128,7 +126,7 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
       folder_ = opened.release();
       return {};
     }
-    CloseQuietly(opened->fd);
+    CloseDescriptor(opened->fd);
   }
   return std::make_error_code(std::errc::device_or_resource_busy);
 }
@@ -162,7 +160,7 @@ std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
   DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
   if (entries == nullptr) {
     std::error_code error = LastError();
-    CloseQuietly(listing);
+    CloseDescriptor(listing);
     return error;
   }
   ::rewinddir(entries);

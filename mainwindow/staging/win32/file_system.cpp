@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/file_access.h"
+#include "engine/win32/handles.h"
 #include "engine/win32/interrupt_cleanup.h"
 #include "engine/win32/path.h"
 #include "engine/win32/utf16.h"
@@ -17,8 +18,8 @@
 namespace zelk {
 namespace {
 
-std::error_code LastError() { return LastWin32Error(); }
-std::error_code BadPath() { return std::make_error_code(std::errc::invalid_argument); }
+using win32::BadPath;
+using win32::LastError;
 
 // The user's own account, and the default owner of what the process creates (the
 // Administrators group for an elevated process).
