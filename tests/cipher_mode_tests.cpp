@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cipher_mode.h"
+#include "tests/reference_rule.h"
 #include "tests/temp_dir.h"
 
 namespace zelk {
@@ -8,20 +9,9 @@ namespace {
 
 using testing::Bytes;
 using testing::RandomBytes;
+using testing::ReferenceRule;
 
 constexpr CipherMode kModes[] = {CipherMode::SumEncrypt, CipherMode::SumDecrypt, CipherMode::Xor};
-
-// Straight from the rule, in a type wider than a byte: the sum above 255 loses 256,
-// the difference below 0 gains 256.
-std::uint8_t ReferenceRule(CipherMode mode, std::uint8_t data, std::uint8_t key) {
-  int d = data, k = key, r = 0;
-  switch (mode) {
-    case CipherMode::SumEncrypt: r = d + k; if (r > 255) r -= 256; break;
-    case CipherMode::SumDecrypt: r = d - k; if (r < 0) r += 256; break;
-    case CipherMode::Xor: r = d ^ k; break;
-  }
-  return static_cast<std::uint8_t>(r);
-}
 
 using BlockRule = void (*)(CipherMode, std::uint8_t*, const std::uint8_t*, std::size_t);
 struct Copy {

@@ -9,6 +9,7 @@
 
 #include "engine/cipher_mode.h"
 #include "engine/key_stream.h"
+#include "tests/reference_rule.h"
 #include "tests/temp_dir.h"
 #include "engine/transform.h"
 
@@ -19,25 +20,10 @@ using testing::Bytes;
 using testing::Exists;
 using testing::RandomBytes;
 using testing::ReadBytes;
+using testing::ReferenceOutput;
 using testing::TempDir;
 
 constexpr CipherMode kModes[] = {CipherMode::SumEncrypt, CipherMode::SumDecrypt, CipherMode::Xor};
-
-// Byte at a time, straight from the rule: output i = rule(input i, key[i mod min(L, 15)]).
-Bytes Reference(const Bytes& input, const Bytes& key, CipherMode mode) {
-  const std::size_t cycle = std::min<std::size_t>(key.size(), 15);
-  Bytes out(input.size());
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    int d = input[i], k = key[i % cycle], r = 0;
-    switch (mode) {
-      case CipherMode::SumEncrypt: r = d + k; if (r > 255) r -= 256; break;
-      case CipherMode::SumDecrypt: r = d - k; if (r < 0) r += 256; break;
-      case CipherMode::Xor: r = d ^ k; break;
-    }
-    out[i] = static_cast<std::uint8_t>(r);
-  }
-  return out;
-}
 
 class TransformTest : public ::testing::Test {
  protected:
@@ -96,7 +82,7 @@ TEST_F(TransformTest, MatchesTheByteAtATimeReferenceAcrossBlockBoundaries) {
       key[0] |= 1;  // a key of zero bytes alone is refused
       for (CipherMode mode : kModes) {
         ASSERT_FALSE(Run(input, key, mode));
-        ASSERT_EQ(Output(), Reference(input, key, mode))
+        ASSERT_EQ(Output(), ReferenceOutput(input, key, mode))
             << "size " << size << ", key " << keyLength << ", mode " << static_cast<int>(mode);
       }
     }

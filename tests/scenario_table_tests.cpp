@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/cipher_mode.h"
 #include "mainwindow/form1_logic.h"
+#include "tests/reference_rule.h"
 #include "tests/scenario_means.h"
 #include "tests/temp_dir.h"
 
@@ -82,9 +84,6 @@ std::vector<Scenario> Scenarios() {
   return all;
 }
 
-std::string Name(const Scenario& s);
-void PrintTo(const Scenario& s, std::ostream* out) { *out << Name(s); }
-
 std::string Name(const Scenario& s) {
   static const char* const kAtOutput[] = {"NoOutput",  "EarlierOutput", "ReadOnlyOutput", "OutputLinkElsewhere",
                                           "OutputIsTheKey", "OutputLinkToKey", "OutputHardLinkToKey",
@@ -100,17 +99,12 @@ std::string Name(const Scenario& s) {
   return name;
 }
 
-// Byte i of the output: the rule on input byte i and key byte i mod min(L, 15).
-Bytes Expected(const Bytes& input, const Bytes& key, const Scenario& s) {
-  const std::size_t cycle = std::min<std::size_t>(key.size(), 15);
-  Bytes out(input.size());
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    const int d = input[i], k = key[i % cycle];
-    int r = d ^ k;
-    if (s.algorithm == Algorithm::Somme) r = s.command == Command::Crypter ? (d + k) % 256 : (d - k + 256) % 256;
-    out[i] = static_cast<std::uint8_t>(r);
-  }
-  return out;
+void PrintTo(const Scenario& s, std::ostream* out) { *out << Name(s); }
+
+// The rule the run applies.
+CipherMode CipherModeOf(const Scenario& s) {
+  if (s.algorithm == Algorithm::Xor) return CipherMode::Xor;
+  return s.command == Command::Crypter ? CipherMode::SumEncrypt : CipherMode::SumDecrypt;
 }
 
 // Everything under a folder, links not followed: what each entry is, holds and shows.
@@ -241,7 +235,8 @@ TEST_P(ScenarioTest, KeepsEveryPromise) {
     ASSERT_TRUE(after.contains(outputName));
     const Entry& written = after.at(outputName);
     EXPECT_EQ(written.type, std::filesystem::file_type::regular);
-    EXPECT_TRUE(written.bytes == Expected(inputBytes, keyBytes, s)) << "the output is not the transformed input";
+    EXPECT_TRUE(written.bytes == ReferenceOutput(inputBytes, keyBytes, CipherModeOf(s)))
+        << "the output is not the transformed input";
     const std::uint32_t inputPermissions = before.at("lettre.txt").permissions;
     const std::uint32_t* earlierPermissions =
         earlier != nullptr && s.atOutput == AtOutput::EarlierOutput ? &earlier->permissions : nullptr;
