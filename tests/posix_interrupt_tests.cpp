@@ -74,25 +74,25 @@ struct InterruptedRun {
     InstallInterruptCleanup();
     for (int run = 0; run < earlierRuns; ++run) {
       Form1Logic form1(dir / "private/TEMPZelk");
-      MainWindowState& s = form1.State();
-      s.Text1 = dir / "avant/lettre.txt";
-      s.Text2 = s.Text1 + ".zlk";
-      s.Text3 = dir / "photo.jpg";
-      s.Check1 = staging ? 1 : 0;
+      Choose(form1.State(), dir / "avant/lettre.txt", dir);
       form1.Command1_Click();
-      if (s.Label5 != kSuccessStatus) return 5;
+      if (form1.State().Label5 != kSuccessStatus) return 5;
     }
     std::signal(SIGXFSZ, StopHere);
     rlimit limit{kStopAfter, kStopAfter};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     Form1Logic form1(dir / "private/TEMPZelk");
-    MainWindowState& s = form1.State();
-    s.Text1 = dir / "lettre.txt";
-    s.Text2 = s.Text1 + ".zlk";
-    s.Text3 = dir / "photo.jpg";
-    s.Check1 = staging ? 1 : 0;
+    Choose(form1.State(), dir / "lettre.txt", dir);
     form1.Command5_Click();
     return 4;  // the run was to be interrupted
+  }
+
+  // The input, its output beside it and the key, as the choosers and the check box set them.
+  void Choose(MainWindowState& s, const std::string& input, const TempDir& dir) const {
+    s.Text1 = input;
+    s.Text2 = input + ".zlk";
+    s.Text3 = dir / "photo.jpg";
+    s.Check1 = staging ? 1 : 0;
   }
 };
 
