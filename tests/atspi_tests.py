@@ -132,6 +132,12 @@ class Program:
         xdotool = subprocess.Popen(["xdotool", "mousemove", str(at[0]), str(at[1]), "click", "1"])
         return xdotool.wait() if wait else xdotool
 
+    def main_window(self):
+        """The main window's X id, from the X server, which answers while the program is stopped."""
+        found = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid), "--name", "^Zelk - V 2"],
+                               check=True, capture_output=True, text=True)
+        return found.stdout.split()[0]
+
     def has_open(self, path):
         folder = "/proc/%d/fd" % self.process.pid
         try:
@@ -282,7 +288,10 @@ class InputDuringARun(ZelkTest):
         p = self.program
         plain = self.chosen()
         p.stopped_in_a_run(p.centre("Crypter"), plain)
-        subprocess.run(["xdotool", "key", "alt+F4"], check=True)  # the desktop's close key
+        # The window manager's own request, as its close button or a task bar sends it. (Its
+        # close key is not used: now and then the manager lets it through to the program,
+        # which rightly drops it as input made during the run.)
+        subprocess.run(["wmctrl", "-i", "-c", p.main_window()], check=True)
         p.process.send_signal(signal.SIGCONT)
         self.assertEqual(p.process.wait(timeout=60), 0)
         self.assertEqual(os.path.getsize(plain + ".zlk"), os.path.getsize(plain))
