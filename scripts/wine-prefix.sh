@@ -23,7 +23,7 @@ start_wine() {
   if [[ -d /usr/share/wine/fonts && -d $fonts ]]; then
     for font in /usr/share/wine/fonts/*.ttf; do [[ -f $fonts/${font##*/} ]] || cp "$font" "$fonts/"; done
   fi
-  # Otherwise each program waits for a new server to start (about 2.5 s each).
+  # One server for all the programs: otherwise each waits for a new one to start (about 2.5 s).
   if wineserver -p 2> /dev/null; then wine_server_started=true; fi
   # The first program of a new server starts wine's services, which keep its output open:
   # started here, they hold /dev/null rather than a pipe the caller waits on.
