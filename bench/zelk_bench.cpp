@@ -1,5 +1,6 @@
-// Drives the main window's state and procedures as its buttons do, and times one command.
+// Drives the main window's procedures as its buttons do, and times one command.
 //   zelk_bench --input PATH --key PATH --command crypter|decrypter --algorithm somme|xor [--staging]
+//   zelk_bench --output-for PATH     prints the output path a run on the input PATH writes
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,8 @@
 
 #include "bench/bench_platform.h"
 #include "engine/interrupt_cleanup.h"
+#include "mainwindow/common_dialog.h"
+#include "mainwindow/form1_events.h"
 #include "mainwindow/form1_logic.h"
 
 namespace {
@@ -16,9 +19,18 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: zelk_bench --input PATH --key PATH --command crypter|decrypter "
-               "--algorithm somme|xor [--staging]\n");
+               "--algorithm somme|xor [--staging]\n"
+               "       zelk_bench --output-for PATH\n");
   return 2;
 }
+
+// Answers the "Choisir" buttons with the path given, as the user would choose it.
+class GivenPath : public zelk::CommonDialog {
+ public:
+  bool ShowOpen() override { return true; }
+  std::string FileName() const override { return path; }
+  std::string path;
+};
 
 }  // namespace
 
@@ -33,6 +45,11 @@ int main(int argc, char** argv) {
       out = args[++i];
       return true;
     };
+    if (arg == "--output-for") {
+      if (!value(input) || i + 1 != args.size()) return Usage();
+      std::printf("%s\n", zelk::OutputPathFor(input).c_str());
+      return 0;
+    }
     if (arg == "--input") { if (!value(input)) return Usage(); }
     else if (arg == "--key") { if (!value(key)) return Usage(); }
     else if (arg == "--command") { if (!value(command)) return Usage(); }
@@ -51,16 +68,18 @@ int main(int argc, char** argv) {
   zelk::InstallInterruptCleanup();  // Ctrl+C leaves no half-written output
 
   zelk::Form1Logic form1;
-  zelk::MainWindowState& state = form1.State();
-  state.Text1 = input;
-  state.Text2 = input + zelk::kOutputSuffix;
-  state.Text3 = key;
-  state.Option1 = algorithm == "somme";
-  state.Option2 = !state.Option1;
-  state.Check1 = staging ? 1 : 0;
+  GivenPath chooser;
+  form1.SetCommonDialog(&chooser);
+  chooser.path = input;
+  form1.Click("Command2");
+  chooser.path = key;
+  form1.Click("Command3");
+  form1.Toggled(algorithm == "somme" ? "Option1" : "Option2", true);
+  form1.Toggled("Check1", staging);
+  const zelk::MainWindowState& state = form1.State();
 
   auto start = std::chrono::steady_clock::now();
-  if (command == "crypter") form1.Command1_Click(); else form1.Command5_Click();
+  form1.Click(command == "crypter" ? "Command1" : "Command5");
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   double mebibytes = zelk::bench::FileMebibytes(input);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/file_access.h"
+#include "engine/run_failure.h"
 
 namespace zelk {
 
@@ -15,7 +16,7 @@ std::error_code KeyStream::Open(const std::string& keyPath) {
   // No byte, or only zero bytes taking part: every rule would give the data back unchanged,
   // and an "encrypted" output would be the plaintext.
   if (std::all_of(cycle_.begin(), cycle_.begin() + count, [](std::uint8_t byte) { return byte == 0; }))
-    return std::make_error_code(std::errc::invalid_argument);
+    return Refusal::KeyChangesNothing;
   if (auto error = file.Close()) return error;
   length_ = count;
   position_ = 1;

@@ -32,31 +32,32 @@ struct PageAlignedDelete {
 
 }  // namespace
 
-std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
-  if (std::filesystem::path(paths.output).filename().empty()) return std::make_error_code(std::errc::invalid_argument);
+RunFailure Transform(const TransformPaths& paths, CipherMode mode) {
+  auto failed = [](FailedStep step, std::error_code error) { return RunFailure{step, error}; };
+  constexpr FailedStep kOpening = FailedStep::Opening;
+  if (std::filesystem::path(paths.output).filename().empty()) return failed(kOpening, Refusal::NotAFileName);
   InputFile input;
-  if (auto error = input.Open(paths.input)) return error;
+  if (auto error = input.Open(paths.input)) return failed(kOpening, error);
   KeyStream keyStream;
-  if (auto error = keyStream.Open(paths.key)) return error;
+  if (auto error = keyStream.Open(paths.key)) return failed(kOpening, error);
 
   // The staged copy is not the key the user chose: the chosen one is kept as well. A chosen
   // key that is gone cannot be the output; one that cannot be asked might be.
   std::array<FileIdentity, 3> kept;
   std::size_t keptCount = 2;
-  if (auto error = input.Identity(kept[0])) return error;
-  if (auto error = IdentityOf(paths.key, kept[1])) return error;
+  if (auto error = input.Identity(kept[0])) return failed(kOpening, error);
+  if (auto error = IdentityOf(paths.key, kept[1])) return failed(kOpening, error);
   if (!paths.chosenKey.empty()) {
     std::error_code error = IdentityOf(paths.chosenKey, kept[2]);
     if (!error) ++keptCount;
-    else if (error != std::errc::no_such_file_or_directory) return error;
+    else if (error != std::errc::no_such_file_or_directory) return failed(kOpening, error);
   }
-  if (OutputMayBeOneOf(paths.output, {kept.data(), keptCount}))
-    return std::make_error_code(std::errc::operation_not_permitted);
+  if (OutputMayBeOneOf(paths.output, {kept.data(), keptCount})) return failed(kOpening, Refusal::OutputIsUsersFile);
 
   FileVersion before;
-  if (auto error = input.Version(before)) return error;
+  if (auto error = input.Version(before)) return failed(kOpening, error);
   OutputFile output;
-  if (auto error = output.Create(paths.output, input)) return error;
+  if (auto error = output.Create(paths.output, input)) return failed(kOpening, error);
 
   // The key cycle repeated over a few KiB, plus one more cycle so that a stretch
   // starting at any position is one contiguous run. Small enough to stay in L1.
@@ -69,30 +70,31 @@ std::error_code Transform(const TransformPaths& paths, CipherMode mode) {
   // Aligned operator new rather than std::aligned_alloc, which mingw's C library lacks.
   std::unique_ptr<std::uint8_t[], PageAlignedDelete> block(static_cast<std::uint8_t*>(
       ::operator new[](kTransformBlockSize, std::align_val_t{kPageSize}, std::nothrow)));
-  if (!block) return std::make_error_code(std::errc::not_enough_memory);
+  if (!block) return failed(kOpening, std::make_error_code(std::errc::not_enough_memory));
 
   std::uint64_t read = 0;
   for (;;) {
     std::size_t count = 0;
-    if (auto error = input.ReadUpTo(block.get(), kTransformBlockSize, count)) return error;
+    if (auto error = input.ReadUpTo(block.get(), kTransformBlockSize, count)) return failed(FailedStep::Reading, error);
     if (count == 0) break;
     read += count;
     // Every stretch is whole cycles long, so all of them start at the same key position.
     const std::uint8_t* key = keyRun.data() + (keyStream.Position() - 1);
     for (std::size_t done = 0; done < count; done += stretch)
       ApplyRule(mode, block.get() + done, key, std::min(stretch, count - done));
-    if (auto error = output.WriteAll(block.get(), count)) return error;
+    if (auto error = output.WriteAll(block.get(), count)) return failed(FailedStep::Writing, error);
     keyStream.Advance(count);
   }
 
   // Another program that cut, grew or rewrote the input meanwhile leaves an output that is
   // neither the old input nor the new one transformed: no success, the earlier output stays.
   FileVersion after;
-  if (auto error = input.Version(after)) return error;
-  if (after != before || read != before.size) return std::make_error_code(std::errc::resource_unavailable_try_again);
+  if (auto error = input.Version(after)) return failed(FailedStep::Reading, error);
+  if (after != before || read != before.size) return failed(FailedStep::Reading, Refusal::InputChanged);
   keyStream.Close();
-  if (auto error = input.Close()) return error;
-  return output.Commit();
+  if (auto error = input.Close()) return failed(FailedStep::Committing, error);
+  if (auto error = output.Commit()) return failed(FailedStep::Committing, error);
+  return {};
 }
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/cipher_mode.h"
+#include "engine/run_failure.h"
 
 namespace zelk {
 
@@ -25,7 +26,7 @@ inline constexpr std::size_t kTransformBlockSize = 1 << 20;
 // path only on success: on any failure an earlier output stays exactly as it was,
 // and the input and key files are never written to. An output that is the input or a
 // key (the same file by any path or link) is refused, and so is an input that changed
-// while it was read.
-std::error_code Transform(const TransformPaths& paths, CipherMode mode);
+// while it was read. Says where it failed and why; nothing on success.
+RunFailure Transform(const TransformPaths& paths, CipherMode mode);
 
 }  // namespace zelk

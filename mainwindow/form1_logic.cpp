@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "mainwindow/form1_layout.h"
 #include "engine/key_stream.h"
 #include "engine/transform.h"
+#include "mainwindow/form1_layout.h"
 
 namespace zelk {
 
@@ -18,9 +18,9 @@ MainWindowState StartState() {
   state.Text2 = form1.Control("Text2").text;
   state.Text3 = form1.Control("Text3").text;
   state.Text4 = form1.Control("Text4").text;
-  state.Option1 = form1.Control("Option1").checked;
-  state.Option2 = form1.Control("Option2").checked;
-  state.Check1 = form1.Control("Check1").checked ? 1 : 0;
+  for (const AlgorithmSpec& algorithm : Form1Algorithms())
+    state.*algorithm.selected = form1.Control(algorithm.option).checked;
+  for (const CheckBoxSpec& box : Form1CheckBoxes()) state.*box.state = form1.Control(box.control).checked ? 1 : 0;
   state.Label5 = form1.Control("Label5").text;
   return state;
 }
@@ -32,29 +32,69 @@ Form1Logic::Form1Logic(std::optional<std::string> stagingFolder, FileSystem* fil
       stagingFolder_(std::move(stagingFolder)),
       fileSystem_(fileSystem != nullptr ? *fileSystem : defaultFileSystem_) {}
 
-void Form1Logic::Command1_Click() {
+void Form1Logic::Click(std::string_view control) {
+  const Form1Command* command = CommandOf(control);
+  if (command == nullptr) return;
+  switch (*command) {
+    case Form1Command::Crypter: return Command1_Click();
+    case Form1Command::Decrypter: return Command5_Click();
+    case Form1Command::ChooseInput: return Command2_Click();
+    case Form1Command::ChooseKey: return Command3_Click();
+    case Form1Command::Quitter:
+      if (view_ != nullptr) view_->EndProgram();
+      return;
+    case Form1Command::APropos:
+      if (view_ != nullptr) view_->ShowAboutWindow();
+      return;
+  }
+}
+
+void Form1Logic::Toggled(std::string_view control, bool checked) {
+  if (const CheckBoxSpec* box = CheckBoxOf(control)) {
+    state_.*box->state = checked ? 1 : 0;
+  } else if (const AlgorithmSpec* option = AlgorithmOf(control)) {
+    // One exclusive group: an option selected clears every other.
+    if (!checked) state_.*option->selected = false;
+    else for (const AlgorithmSpec& other : Form1Algorithms()) state_.*other.selected = &other == option;
+  }
+}
+
+void Form1Logic::Command1_Click() { RunCommand(Form1Command::Crypter); }
+void Form1Logic::Command5_Click() { RunCommand(Form1Command::Decrypter); }
+
+void Form1Logic::RunCommand(Form1Command command) {
+  failure_ = {};
   StageKeyFile();
-  if (state_.Option1) SumEncrypt(); else XorCrypt();
+  // The option is read once, after staging.
+  if (const CipherMode* rule = SelectedRule(state_, command)) {
+    Run(*rule);
+  } else {
+    ShowBusyPointer();
+    Failed(FailedStep::Opening, Refusal::NoAlgorithm);
+    ShowDefaultPointer();
+    ShowFailureStatus();
+  }
   ReleaseKeyFile();
-  Ended();
+  if (view_ != nullptr) view_->CommandEnded();
 }
 
-void Form1Logic::Command5_Click() {
-  StageKeyFile();
-  if (state_.Option1) SumDecrypt(); else XorCrypt();
-  ReleaseKeyFile();
-  Ended();
+void Form1Logic::Run(CipherMode mode) {
+  switch (mode) {
+    case CipherMode::SumEncrypt: return SumEncrypt();
+    case CipherMode::SumDecrypt: return SumDecrypt();
+    case CipherMode::Xor: return XorCrypt();
+  }
 }
 
-void Form1Logic::Command2_Click(CommonDialog& CommonDialog1) {
-  if (!CommonDialog1.ShowOpen()) return;
-  Set(Field::Text1, CommonDialog1.FileName());
-  Set(Field::Text2, CommonDialog1.FileName() + kOutputSuffix);
+void Form1Logic::Command2_Click() {
+  if (CommonDialog1_ == nullptr || !CommonDialog1_->ShowOpen()) return;
+  Set(Field::Text1, CommonDialog1_->FileName());
+  Set(Field::Text2, OutputPathFor(CommonDialog1_->FileName()));
 }
 
-void Form1Logic::Command3_Click(CommonDialog& CommonDialog1) {
-  if (!CommonDialog1.ShowOpen()) return;
-  Set(Field::Text3, CommonDialog1.FileName());
+void Form1Logic::Command3_Click() {
+  if (CommonDialog1_ == nullptr || !CommonDialog1_->ShowOpen()) return;
+  Set(Field::Text3, CommonDialog1_->FileName());
 }
 
 void Form1Logic::StageKeyFile() {
@@ -66,10 +106,10 @@ void Form1Logic::StageKeyFile() {
   // Without a private folder there is no safe place for the copy; an empty key path
   // makes the run fail instead of reading a key chosen earlier.
   Set(Field::Text4, std::string());
-  if (!stagingFolder_) return;
+  if (!stagingFolder_) return Failed(FailedStep::Staging, Refusal::NoStagingFolder);
   stagedName_ = fileSystem_.GetFileName(state_.Text3);
   // The folder is opened and checked first, so that every later step works inside it.
-  if (fileSystem_.CreateFolder(*stagingFolder_)) return;
+  if (auto error = fileSystem_.CreateFolder(*stagingFolder_)) return Failed(FailedStep::Staging, error);
   fileSystem_.RemoveLeftovers(UsersFiles());
   Set(Field::Text4, fileSystem_.FolderPath() + "/" + stagedName_);
   // A key chosen from inside the staging folder is the user's own file: read it in place.
@@ -78,7 +118,7 @@ void Form1Logic::StageKeyFile() {
   // Each step may fail (no leftover copy); the next one runs anyway.
   fileSystem_.DeleteFile(stagedName_);
   // A run reads no more of the key than its cycle: a big or slow key costs no more staged.
-  fileSystem_.CopyFile(state_.Text3, KeyStream::kMaxCycle);
+  if (auto error = fileSystem_.CopyFile(state_.Text3, KeyStream::kMaxCycle)) Failed(FailedStep::Staging, error);
 }
 
 void Form1Logic::ReleaseKeyFile() {
@@ -98,13 +138,23 @@ void Form1Logic::RunTransform(CipherMode mode) {
     TransformPaths paths{state_.Text1, state_.Text2, state_.Text4};
     // With staging the run reads a copy; the output must not replace the key chosen.
     if (state_.Text4 != state_.Text3) paths.chosenKey = state_.Text3;
-    if (!paths.input.empty() && !paths.key.empty()) succeeded = !Transform(paths, mode);
+    if (paths.input.empty() || paths.key.empty()) {
+      Failed(FailedStep::Opening, Refusal::NoPath);
+    } else if (RunFailure failure = Transform(paths, mode)) {
+      Failed(failure.step, failure.error);
+    } else {
+      succeeded = true;
+    }
   } catch (const std::exception&) {
     // Out of memory and the like end as any other failure of the run.
-    succeeded = false;
+    Failed(FailedStep::Opening, std::make_error_code(std::errc::not_enough_memory));
   }
   ShowDefaultPointer();
   if (succeeded) ShowSuccessStatus(); else ShowFailureStatus();
+}
+
+void Form1Logic::Failed(FailedStep step, std::error_code error) {
+  if (!failure_) failure_ = {step, error};
 }
 
 void Form1Logic::SetPointer(PointerCode pointer) {
@@ -122,11 +172,7 @@ void Form1Logic::Set(Field field, std::string text) {
 }
 
 void Form1Logic::Changed(Field field) {
-  if (observer_ != nullptr) observer_->FieldChanged(field);
-}
-
-void Form1Logic::Ended() {
-  if (observer_ != nullptr) observer_->CommandEnded();
+  if (view_ != nullptr) view_->FieldChanged(field);
 }
 
 }  // namespace zelk

@@ -30,7 +30,7 @@ class TransformTest : public ::testing::Test {
   std::error_code Run(const Bytes& input, const Bytes& key, CipherMode mode) {
     dir.Write("in", input);
     dir.Write("key", key);
-    return Transform(Paths(), mode);
+    return Transform(Paths(), mode).error;
   }
   TransformPaths Paths() const { return {dir / "in", dir / "in.zlk", dir / "key"}; }
   Bytes Output() const { return ReadBytes(dir / "in.zlk"); }
@@ -221,7 +221,7 @@ TEST_F(TransformTest, DeviceAsInputFailsBeforeWritingAnything) {
   device.input = "/dev/zero";
   {
     FileSizeLimit limit(64 * 1024);
-    std::error_code error = Transform(device, CipherMode::Xor);
+    std::error_code error = Transform(device, CipherMode::Xor).error;
     EXPECT_TRUE(error);
     EXPECT_NE(error, std::make_error_code(std::errc::file_too_large)) << "the device was read as input";
   }

@@ -34,16 +34,38 @@ TEST_F(Form1LogicTest, AlgorithmOptionAndCommandChooseTheByteRule) {
     for (auto c : cases) {
       state().Option1 = c.option1;
       state().Option2 = !c.option1;
-      if (c.encrypt) form1.Command1_Click(); else form1.Command5_Click();
+      if (c.encrypt) form1.Click("Command1"); else form1.Click("Command5");
       EXPECT_EQ(state().Label5, kSuccessStatus);
       EXPECT_EQ(Output(), (Bytes{c.result, c.result})) << "Option1 " << c.option1 << ", encrypt " << c.encrypt;
     }
   }
 }
 
+// The window forwards option changes by name; the pair stays exclusive whichever way its
+// toolkit reports them (Qt tells both buttons, Win32 only the one clicked), and a command
+// with no option selected runs no rule at all rather than some default one.
+TEST_F(Form1LogicTest, OptionsStayExclusiveAndNoneSelectedRunsNoRule) {
+  form1.Toggled("Option1", true);
+  EXPECT_TRUE(state().Option1);
+  EXPECT_FALSE(state().Option2);
+  form1.Toggled("Option2", true);
+  form1.Toggled("Option1", false);
+  EXPECT_FALSE(state().Option1);
+  EXPECT_TRUE(state().Option2);
+  form1.Toggled("Check1", true);
+  EXPECT_EQ(state().Check1, 1);
+
+  state().Option2 = false;
+  form1.Click("Command1");
+  EXPECT_EQ(state().Label5, kFailureStatus);
+  EXPECT_FALSE(Exists(state().Text2));
+  EXPECT_EQ(form1.LastFailure().error, Refusal::NoAlgorithm);
+  EXPECT_FALSE(Exists(staging)) << "the staged copy outlived the command";
+}
+
 TEST_F(Form1LogicTest, PointerIsBusyOnlyWhileTheRunWorks) {
   state().Check1 = 1;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(observer.pointers, (std::vector<PointerCode>{PointerCode::Hourglass, PointerCode::Default}));
   ASSERT_FALSE(fileSystem.pointers.empty());
   for (PointerCode p : fileSystem.pointers) EXPECT_EQ(p, PointerCode::Default);
@@ -51,22 +73,22 @@ TEST_F(Form1LogicTest, PointerIsBusyOnlyWhileTheRunWorks) {
 }
 
 TEST_F(Form1LogicTest, StatusLineShowsTheLatestRun) {
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Label5, kSuccessStatus);
   state().Text1.clear();
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Label5, kFailureStatus);
   EXPECT_EQ(observer.statuses, (std::vector<std::string>{kSuccessStatus, kFailureStatus}));
   EXPECT_EQ(state().pointer, PointerCode::Default);
 }
 
 TEST_F(Form1LogicTest, EmptyInputOrKeyPathFailsAndKeepsTheEarlierOutput) {
-  form1.Command1_Click();
+  form1.Click("Command1");
   const Bytes earlier = Output();
   for (bool clearInput : {true, false}) {
     Choose(dir / "lettre.txt", dir / "photo.jpg");
     (clearInput ? state().Text1 : state().Text3).clear();
-    form1.Command5_Click();
+    form1.Click("Command5");
     EXPECT_EQ(state().Label5, kFailureStatus);
     EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
   }
@@ -93,7 +115,7 @@ TEST_F(Form1LogicTest, KeyWhoseBytesThatTakePartAreAllZeroIsRefused) {
       state().Option2 = !c.option1;
       SCOPED_TRACE(std::string(c.encrypt ? "Crypter" : "Décrypter") + (c.option1 ? ", somme" : ", xor") +
                    (staged ? ", staging" : ""));
-      auto click = [&] { if (c.encrypt) form1.Command1_Click(); else form1.Command5_Click(); };
+      auto click = [&] { if (c.encrypt) form1.Click("Command1"); else form1.Click("Command5"); };
       for (const auto& key : refused) {
         Choose(dir / "lettre.txt", dir.Write("zeros.bin", key.key));
         dir.Write("lettre.txt.zlk", earlier);
@@ -117,21 +139,22 @@ TEST_F(Form1LogicTest, ChoosersFillTheirFieldsAndCancelChangesNothing) {
   Form1Logic fresh(std::nullopt);
   MainWindowState& s = fresh.State();
   testing::FakeCommonDialog dialog;
+  fresh.SetCommonDialog(&dialog);
   dialog.next = "/docs/lettre.txt";
-  fresh.Command2_Click(dialog);
+  fresh.Click("Command2");
   EXPECT_EQ(s.Text1, "/docs/lettre.txt");
   EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk");
   EXPECT_EQ(s.Text3, "");
   dialog.next = "/docs/lettre.txt.zlk";
-  fresh.Command2_Click(dialog);
+  fresh.Click("Command2");
   EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
   dialog.next = "/cles/photo.jpg";
-  fresh.Command3_Click(dialog);
+  fresh.Click("Command3");
   EXPECT_EQ(s.Text3, "/cles/photo.jpg");
   EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
   dialog.next.reset();
-  fresh.Command2_Click(dialog);
-  fresh.Command3_Click(dialog);
+  fresh.Click("Command2");
+  fresh.Click("Command3");
   EXPECT_EQ(s.Text1, "/docs/lettre.txt.zlk");
   EXPECT_EQ(s.Text2, "/docs/lettre.txt.zlk.zlk");
   EXPECT_EQ(s.Text3, "/cles/photo.jpg");

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "mainwindow/form1_logic.h"
+#include "tests/fake_common_dialog.h"
 #include "tests/temp_dir.h"
 
 namespace zelk::testing {
 
 // Remembers what the window would have been told, and lets a test look around mid-run.
-class RecordingObserver : public Form1Observer {
+class RecordingObserver : public Form1View {
  public:
   void FieldChanged(Field field) override {
     if (field == Field::Label5) statuses.push_back(state->Label5);
@@ -47,15 +48,11 @@ class Form1LogicTest : public ::testing::Test {
   Form1LogicTest() : staging(dir / "private/TEMPZelk"), form1(staging, &fileSystem) {
     fileSystem.state = &form1.State();
     observer.state = &form1.State();
-    form1.SetObserver(&observer);
+    form1.SetView(&observer);
     // Data 5 with key 3 tells the modes apart: sum 8, difference 2, xor 6.
     Choose(dir.Write("lettre.txt", Bytes{5, 5}), dir.Write("photo.jpg", Bytes{3}));
   }
-  void Choose(const std::string& input, const std::string& key) {
-    state().Text1 = input;
-    state().Text2 = input + ".zlk";
-    state().Text3 = key;
-  }
+  void Choose(const std::string& input, const std::string& key) { ChooseFiles(form1, input, key); }
   MainWindowState& state() { return form1.State(); }
   Bytes Output() { return ReadBytes(state().Text2); }
 

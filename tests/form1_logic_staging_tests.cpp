@@ -18,8 +18,8 @@ namespace {
 
 TEST_F(Form1LogicTest, StagingOffReadsTheChosenKeyAndTouchesNoFolder) {
   for (std::string key : {dir / "photo.jpg", std::string()}) {
-    state().Text3 = key;
-    form1.Command1_Click();
+    ChooseKey(form1, key);
+    form1.Click("Command1");
     EXPECT_EQ(state().Text4, key);
   }
   EXPECT_EQ(state().Label5, kFailureStatus);  // no key chosen
@@ -42,7 +42,7 @@ TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
     if (::stat(staged.c_str(), &info) == 0) copyMode = info.st_mode & 0777;
 #endif
   };
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_TRUE(copyPresent);
 #ifndef _WIN32
   EXPECT_EQ(folderMode, 0700u);
@@ -59,16 +59,16 @@ TEST_F(Form1LogicTest, StagingReplacesALeftoverCopyAndUsesAnExistingFolder) {
   std::filesystem::create_directories(staging);
   dir.Write("private/TEMPZelk/photo.jpg", Bytes{200});
   state().Check1 = 1;
-  form1.Command1_Click();  // xor with the chosen key 3
+  form1.Click("Command1");  // xor with the chosen key 3
   EXPECT_EQ(Output(), (Bytes{6, 6}));
   EXPECT_FALSE(Exists(staging));
 }
 
 TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
   std::filesystem::create_directory(dir / "keys");
-  state().Text3 = dir / "keys";  // a folder cannot be copied
+  ChooseKey(form1, dir / "keys");  // a folder cannot be copied
   state().Check1 = 1;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Text4, staging + "/keys");
   EXPECT_EQ(state().Label5, kFailureStatus);
   EXPECT_FALSE(Exists(state().Text2));
@@ -82,12 +82,11 @@ TEST_F(Form1LogicTest, StagingAKeyBiggerThanTheStagingDiskWorks) {
   testing::SmallFileSystem small(64 * 1024);
   ZELK_SKIP_UNLESS_ROOT(small.Mounted(), "mounting a small file system");
   Form1Logic onSmallDisk(small / "TEMPZelk");
-  onSmallDisk.State() = state();
   const Bytes key = testing::RandomBytes(256 * 1024, 9);
-  onSmallDisk.State().Text3 = dir.Write("grande-photo.jpg", key);
+  ChooseFiles(onSmallDisk, state().Text1, dir.Write("grande-photo.jpg", key));
   for (int staged : {0, 1}) {
     onSmallDisk.State().Check1 = staged;
-    onSmallDisk.Command1_Click();
+    onSmallDisk.Click("Command1");
     EXPECT_EQ(onSmallDisk.State().Label5, kSuccessStatus) << "staging " << staged;
     EXPECT_EQ(Output(), (Bytes{static_cast<std::uint8_t>(5 ^ key[0]), static_cast<std::uint8_t>(5 ^ key[1])}));
   }
@@ -102,10 +101,9 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
   small.Folder().Write("filler", testing::RandomBytes(64 * 1024, 1));  // the disk is full
   for (Bytes key : {Bytes{3}, testing::RandomBytes(40, 2)}) {
     Form1Logic onFullDisk(small / "TEMPZelk");
-    onFullDisk.State() = state();
-    onFullDisk.State().Text3 = dir.Write("cle", key);
+    ChooseFiles(onFullDisk, state().Text1, dir.Write("cle", key));
     onFullDisk.State().Check1 = 1;
-    onFullDisk.Command1_Click();
+    onFullDisk.Click("Command1");
     EXPECT_EQ(onFullDisk.State().Label5, kFailureStatus);
     EXPECT_EQ(onFullDisk.State().Text4, small / "TEMPZelk/cle");
     EXPECT_FALSE(Exists(small / "TEMPZelk/cle"));
@@ -118,7 +116,7 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
 TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
   state().Text3.clear();
   state().Check1 = 1;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Text4, staging + "/");
   EXPECT_EQ(state().Label5, kFailureStatus);
   EXPECT_FALSE(Exists(staging));
@@ -127,9 +125,9 @@ TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
 TEST_F(Form1LogicTest, KeyChosenInsideTheStagingFolderSurvives) {
   std::filesystem::create_directories(staging);
   std::string key = dir.Write("private/TEMPZelk/cle.bin", Bytes{3});
-  state().Text3 = key;
+  ChooseKey(form1, key);
   state().Check1 = 1;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(Output(), (Bytes{6, 6}));
   EXPECT_EQ(ReadBytes(key), Bytes{3});
@@ -144,7 +142,7 @@ TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
   std::filesystem::create_directories(dir / "private");
   std::filesystem::create_directory_symlink(dir / "elsewhere", staging);
   state().Check1 = 1;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Label5, kFailureStatus);
   EXPECT_EQ(ReadBytes(victim), Bytes{42});
   EXPECT_EQ(ModeOf(dir / "elsewhere", Links::Followed), 0755u) << std::oct << "the folder the link leads to was changed";
@@ -165,9 +163,9 @@ TEST_F(Form1LogicTest, LinksAboveTheStagingFolderAreFollowedToTrustedFolders) {
     ::chmod((dir / "real").c_str(), c.mode);
     std::filesystem::create_directory_symlink(dir / "real", dir / "link");
     Form1Logic linked(dir / "link/TEMPZelk");
-    linked.State() = state();
+    ChooseFiles(linked, state().Text1, state().Text3);
     linked.State().Check1 = 1;
-    linked.Command1_Click();
+    linked.Click("Command1");
     EXPECT_EQ(linked.State().Label5, c.used ? kSuccessStatus : kFailureStatus);
     EXPECT_EQ(Exists(state().Text2), c.used);
     if (c.used) {
@@ -181,10 +179,10 @@ TEST_F(Form1LogicTest, LinksAboveTheStagingFolderAreFollowedToTrustedFolders) {
 
 TEST_F(Form1LogicTest, WithoutAStagingFolderTheRunFailsInsteadOfReadingAnOlderKey) {
   Form1Logic homeless(std::nullopt);
-  homeless.State() = state();
+  ChooseFiles(homeless, state().Text1, state().Text3);
   homeless.State().Text4 = dir / "photo.jpg";  // what an earlier command left
   homeless.State().Check1 = 1;
-  homeless.Command1_Click();
+  homeless.Click("Command1");
   EXPECT_EQ(homeless.State().Label5, kFailureStatus);
   EXPECT_FALSE(Exists(state().Text2));
 }

@@ -47,7 +47,7 @@ TEST_F(Form1LogicTest, OutputThatIsTheInputOrTheChosenKeyIsRefusedWithOrWithoutS
       const auto outputType = std::filesystem::symlink_status(output).type();
       state().Check1 = staged;
       state().Option1 = true;
-      form1.Command1_Click();
+      form1.Click("Command1");
       EXPECT_EQ(state().Label5, kFailureStatus);
       EXPECT_EQ(ReadBytes(input), (Bytes{5, 5}));
       EXPECT_EQ(ReadBytes(state().Text3), Bytes{3});
@@ -80,7 +80,7 @@ TEST_F(Form1LogicTest, StagingRemovesWhatKilledCommandsLeftButNeverTheUsersFiles
   std::filesystem::create_directories(staging + "/dossier");
   for (std::string name : {"ancienne-clé.bin", "photo.jpg", ".cachée", "dossier/garde.txt"})
     dir.Write("private/TEMPZelk/" + name, Bytes{200});
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(Output(), (Bytes{6, 6}));
   EXPECT_FALSE(leftoversDuringRun);
@@ -94,7 +94,7 @@ TEST_F(Form1LogicTest, StagingRemovesWhatKilledCommandsLeftButNeverTheUsersFiles
   std::filesystem::create_directories(staging);
   dir.Write("private/TEMPZelk/ancienne-clé.bin", Bytes{200});
   Choose(dir.Write("private/TEMPZelk/lettre.txt", Bytes{5, 5}), dir.Write("private/TEMPZelk/clé.bin", Bytes{3}));
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(Output(), (Bytes{6, 6}));
   EXPECT_EQ(EntriesOf(staging), (std::vector<std::string>{"clé.bin", "lettre.txt", "lettre.txt.zlk"}));
@@ -106,7 +106,7 @@ TEST_F(Form1LogicTest, StagingRemovesWhatKilledCommandsLeftButNeverTheUsersFiles
   std::filesystem::create_symlink(dir.Write("autre.txt", "a"), staging + "/lien-autre");
   std::filesystem::create_symlink(dir / "photo.jpg", staging + "/lien-clé");
   Choose(dir / "lettre.txt", staging + "/lien-clé");
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(Output(), (Bytes{6, 6}));
   EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"lien-clé"});

@@ -9,6 +9,7 @@
 
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
+#include "tests/fake_common_dialog.h"
 
 // The file layer's calls that decide durability, recorded on their way to the kernel.
 // These definitions stand in for the C library's within this test program.
@@ -58,7 +59,7 @@ extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const
 namespace zelk::testing {
 namespace {
 
-class StatusRecorder : public Form1Observer {
+class StatusRecorder : public Form1View {
  public:
   explicit StatusRecorder(const Form1Logic& form1) : form1_(form1) {}
   void FieldChanged(Field field) override {
@@ -76,16 +77,14 @@ TEST(DurabilityTest, DataNameAndFolderReachTheDiskBeforeTheSuccessSentence) {
     TempDir dir;
     Form1Logic form1(std::nullopt);
     StatusRecorder observer(form1);
-    form1.SetObserver(&observer);
+    form1.SetView(&observer);
     MainWindowState& s = form1.State();
-    s.Text1 = dir.Write("lettre.txt", RandomBytes(3 << 20, 1));
-    s.Text2 = s.Text1 + ".zlk";
-    s.Text3 = dir.Write("photo.jpg", Bytes{7, 8, 9});
+    ChooseFiles(form1, dir.Write("lettre.txt", RandomBytes(3 << 20, 1)), dir.Write("photo.jpg", Bytes{7, 8, 9}));
     if (earlierOutput) dir.Write("lettre.txt.zlk", Bytes{1});
 
     std::vector<Call> calls;
     recording = &calls;
-    form1.Command1_Click();
+    form1.Click("Command1");
     recording = nullptr;
     ASSERT_EQ(s.Label5, kSuccessStatus);
 

@@ -11,6 +11,7 @@
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_fuse_image.h"
 #include "tests/temp_dir.h"
+#include "tests/fake_common_dialog.h"
 
 namespace zelk::testing {
 namespace {
@@ -34,10 +35,8 @@ class FuseFileSystemTest : public ::testing::TestWithParam<Kind> {
   std::string Run(const FuseImage& image, const std::string& inputName) {
     Form1Logic form1(std::nullopt);
     MainWindowState& s = form1.State();
-    s.Text1 = image / inputName;
-    s.Text2 = s.Text1 + ".zlk";
-    s.Text3 = image / "cle.bin";
-    form1.Command1_Click();
+    ChooseFiles(form1, image / inputName, image / "cle.bin");
+    form1.Click("Command1");
     return s.Label5;
   }
   static Bytes OutputOf(const std::string& input) {

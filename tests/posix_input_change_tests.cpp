@@ -16,6 +16,7 @@
 
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
+#include "tests/fake_common_dialog.h"
 #include "engine/transform.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) 
       ASSERT_EQ(::stat(input.c_str(), &info), 0);
       Change change{info.st_dev, info.st_ino, [&] { c.change(input); }};
       pending = &change;
-      std::error_code result = Transform({input, output, dir.Write("cle", Bytes{0, 1, 2})}, mode);
+      std::error_code result = Transform({input, output, dir.Write("cle", Bytes{0, 1, 2})}, mode).error;
       const bool changed = pending == nullptr;
       pending = nullptr;
       ASSERT_TRUE(changed) << "the input was never read";
@@ -108,15 +109,13 @@ TEST(InputChangeTest, CommandShowsTheFailureSentence) {
   TempDir dir;
   Form1Logic form1(std::nullopt);
   MainWindowState& s = form1.State();
-  s.Text1 = dir.Write("lettre.txt", RandomBytes(2 * kTransformBlockSize, 2));
-  s.Text2 = s.Text1 + ".zlk";
-  s.Text3 = dir.Write("photo.jpg", Bytes{1, 2, 3});
+  ChooseFiles(form1, dir.Write("lettre.txt", RandomBytes(2 * kTransformBlockSize, 2)), dir.Write("photo.jpg", Bytes{1, 2, 3}));
   for (bool encrypt : {true, false}) {
     struct stat info {};
     ASSERT_EQ(::stat(s.Text1.c_str(), &info), 0);
     Change change{info.st_dev, info.st_ino, [&] { std::filesystem::resize_file(s.Text1, 100); }};
     pending = &change;
-    if (encrypt) form1.Command1_Click(); else form1.Command5_Click();
+    if (encrypt) form1.Click("Command1"); else form1.Click("Command5");
     pending = nullptr;
     EXPECT_EQ(s.Label5, kFailureStatus);
     EXPECT_FALSE(Exists(s.Text2));

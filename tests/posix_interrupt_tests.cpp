@@ -20,6 +20,7 @@
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_child.h"
 #include "tests/temp_dir.h"
+#include "tests/fake_common_dialog.h"
 #include "engine/transform.h"
 
 namespace zelk::testing {
@@ -74,25 +75,23 @@ struct InterruptedRun {
     InstallInterruptCleanup();
     for (int run = 0; run < earlierRuns; ++run) {
       Form1Logic form1(dir / "private/TEMPZelk");
-      Choose(form1.State(), dir / "avant/lettre.txt", dir);
-      form1.Command1_Click();
+      Choose(form1, dir / "avant/lettre.txt", dir);
+      form1.Click("Command1");
       if (form1.State().Label5 != kSuccessStatus) return 5;
     }
     std::signal(SIGXFSZ, StopHere);
     rlimit limit{kStopAfter, kStopAfter};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     Form1Logic form1(dir / "private/TEMPZelk");
-    Choose(form1.State(), dir / "lettre.txt", dir);
-    form1.Command5_Click();
+    Choose(form1, dir / "lettre.txt", dir);
+    form1.Click("Command5");
     return 4;  // the run was to be interrupted
   }
 
   // The input, its output beside it and the key, as the choosers and the check box set them.
-  void Choose(MainWindowState& s, const std::string& input, const TempDir& dir) const {
-    s.Text1 = input;
-    s.Text2 = input + ".zlk";
-    s.Text3 = dir / "photo.jpg";
-    s.Check1 = staging ? 1 : 0;
+  void Choose(Form1Logic& form1, const std::string& input, const TempDir& dir) const {
+    ChooseFiles(form1, input, dir / "photo.jpg");
+    form1.State().Check1 = staging ? 1 : 0;
   }
 };
 
@@ -215,11 +214,9 @@ TEST(KillTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
 
     Form1Logic form1(staging);
     MainWindowState& s = form1.State();
-    s.Text1 = dir / "lettre.txt";
-    s.Text2 = s.Text1 + ".zlk";
-    s.Text3 = dir.Write("autre-clé.bin", Bytes{4});
+    ChooseFiles(form1, dir / "lettre.txt", dir.Write("autre-clé.bin", Bytes{4}));
     s.Check1 = 1;
-    form1.Command1_Click();
+    form1.Click("Command1");
     EXPECT_EQ(s.Label5, kSuccessStatus);
     EXPECT_FALSE(Exists(staging));
   }

@@ -61,7 +61,7 @@ void RunWith(int& inject, const ErrorCase& c, bool inputOfAnotherGroup) {
   ASSERT_EQ(::chmod(output.c_str(), 0644), 0);
   const mode_t mask = ::umask(022);
   inject = c.error;
-  std::error_code result = Transform({input, output, dir.Write("key", Bytes{1})}, CipherMode::Xor);
+  std::error_code result = Transform({input, output, dir.Write("key", Bytes{1})}, CipherMode::Xor).error;
   inject = 0;
   ::umask(mask);
   EXPECT_EQ(!result, c.succeeds) << result.message();

@@ -75,6 +75,11 @@ InjectedFault::~InjectedFault() {
   flushesFail = false;
 }
 
+std::error_code InjectedFault::Error() const {
+  // A write past the file size limit fails with EFBIG; a flushing disk reports EIO.
+  return std::make_error_code(kind_ == kFailingWrite ? std::errc::file_too_large : std::errc::io_error);
+}
+
 void InjectedFault::Arm() {
   if (kind_ == kNone) return;
   armed_ = true;

@@ -12,11 +12,13 @@
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_child.h"
 #include "tests/temp_dir.h"
+#include "tests/fake_common_dialog.h"
 
 namespace zelk {
 namespace {
 
 using testing::Bytes;
+using testing::ChooseFiles;
 using testing::ChildProcess;
 using testing::Exists;
 using testing::Links;
@@ -28,7 +30,7 @@ using testing::TempDir;
 constexpr uid_t kOtherUser = 65534;  // nobody
 
 // Runs something at the start of the run, once staging is done.
-class AtRunStart : public Form1Observer {
+class AtRunStart : public Form1View {
  public:
   explicit AtRunStart(std::function<void()> action) : action_(std::move(action)) {}
   void Watch(const Form1Logic& form1) { form1_ = &form1; }
@@ -69,13 +71,11 @@ class StagingSafetyTest : public ::testing::Test {
                   AtRunStart* observer = nullptr, const std::string& keyPath = {}) {
     Form1Logic form1(stagingFolder, fileSystem);
     if (observer != nullptr) observer->Watch(form1);
-    form1.SetObserver(observer);
+    form1.SetView(observer);
     MainWindowState& s = form1.State();
-    s.Text1 = input;
-    s.Text2 = input + ".zlk";
-    s.Text3 = keyPath.empty() ? key : keyPath;
+    ChooseFiles(form1, input, keyPath.empty() ? key : keyPath);
     s.Check1 = 1;
-    form1.Command1_Click();
+    form1.Click("Command1");
     return s.Label5;
   }
   Bytes Output() { return Exists(input + ".zlk") ? ReadBytes(input + ".zlk") : Bytes{}; }
@@ -108,11 +108,9 @@ TEST_F(StagingSafetyTest, TwoInstancesStagingKeysOfOneNameNeverSwapKeys) {
 
     Form1Logic second(staging);
     MainWindowState& s = second.State();
-    s.Text1 = otherInput;
-    s.Text2 = otherInput + ".zlk";
-    s.Text3 = otherKey;
+    ChooseFiles(second, otherInput, otherKey);
     s.Check1 = 1;
-    second.Command1_Click();
+    second.Click("Command1");
     if (s.Label5 == kSuccessStatus) {
       EXPECT_EQ(ReadBytes(otherInput + ".zlk"), (Bytes{7, 7, 7}));
     } else {

@@ -17,6 +17,7 @@
 #include "engine/posix/write_back.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
+#include "tests/fake_common_dialog.h"
 
 // The file layer's write-back calls, passed on to the kernel unless a test makes one of them
 // fail. This definition stands in for the C library's within this test program.
@@ -94,12 +95,10 @@ class WriteBackTest : public ::testing::Test {
   std::string Crypt() {
     Form1Logic form1(std::nullopt);
     MainWindowState& s = form1.State();
-    s.Text1 = dir / "in";
-    s.Text2 = s.Text1 + ".zlk";
-    s.Text3 = dir / "key";
+    ChooseFiles(form1, dir / "in", dir / "key");
     s.Option1 = false;
     s.Option2 = true;
-    form1.Command1_Click();
+    form1.Click("Command1");
     return s.Label5;
   }
   std::string Crypt(const Bytes& input) {

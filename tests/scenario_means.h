@@ -5,6 +5,7 @@
 // implementation per platform (posix_scenario_means.cpp, win32_scenario_means.cpp).
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace zelk::testing {
 
@@ -40,6 +41,8 @@ class InjectedFault {
   InjectedFault& operator=(const InjectedFault&) = delete;
   ~InjectedFault();
   void Arm();
+  // The error a run fails with once the fault is armed, as the platform reports it.
+  std::error_code Error() const;
 
  private:
   Kind kind_;

@@ -16,6 +16,7 @@
 
 #include "engine/cipher_mode.h"
 #include "mainwindow/form1_logic.h"
+#include "tests/fake_common_dialog.h"
 #include "tests/reference_rule.h"
 #include "tests/scenario_means.h"
 #include "tests/temp_dir.h"
@@ -50,11 +51,32 @@ struct Scenario {
 
 // The one rule for the outcome: a run succeeds when it can write its output without
 // touching the input, the chosen key or a file the user made read-only, with a key that
-// changes the bytes, and when the disk takes the whole output.
-bool Succeeds(const Scenario& s) {
-  const bool outputFree =
-      s.atOutput == AtOutput::Nothing || s.atOutput == AtOutput::EarlierOutput || s.atOutput == AtOutput::LinkElsewhere;
-  return outputFree && s.key != Key::AllZero && s.fault == InjectedFault::kNone;
+// changes the bytes, and when the disk takes the whole output. A failure fails where and
+// as it should: a full disk as a full disk, not as a refused key.
+RunFailure ExpectedFailure(const Scenario& s) {
+  switch (s.atOutput) {
+    case AtOutput::ReadOnlyOutput:
+      return {FailedStep::Opening, std::make_error_code(std::errc::permission_denied)};
+    case AtOutput::TheKey:
+    case AtOutput::LinkToKey:
+    case AtOutput::HardLinkToKey:
+    case AtOutput::LinkToInput:
+    case AtOutput::HardLinkToInput:
+      return {FailedStep::Opening, Refusal::OutputIsUsersFile};
+    case AtOutput::Nothing:
+    case AtOutput::EarlierOutput:
+    case AtOutput::LinkElsewhere:
+      break;
+  }
+  if (s.key == Key::AllZero) return {FailedStep::Opening, Refusal::KeyChangesNothing};
+  if (s.fault == InjectedFault::kFailingWrite) return {FailedStep::Writing, InjectedFault(s.fault).Error()};
+  if (s.fault == InjectedFault::kFailingFlush) return {FailedStep::Committing, InjectedFault(s.fault).Error()};
+  return {};
+}
+
+const char* StepName(FailedStep step) {
+  static const char* const kNames[] = {"none", "staging", "opening", "reading", "writing", "committing"};
+  return kNames[static_cast<int>(step)];
 }
 
 std::vector<Scenario> Scenarios() {
@@ -138,7 +160,7 @@ std::string Describe(const Snapshot& snapshot) {
 }
 
 // Remembers the pointer the window would show, and arms the fault once staging is done.
-class RunWatcher : public Form1Observer {
+class RunWatcher : public Form1View {
  public:
   RunWatcher(const MainWindowState& state, InjectedFault& fault) : state_(state), fault_(fault) {}
   void FieldChanged(Field field) override {
@@ -205,25 +227,29 @@ TEST_P(ScenarioTest, KeepsEveryPromise) {
 
   Form1Logic form1(staging);
   MainWindowState& state = form1.State();
-  state.Text1 = input;
-  state.Text2 = output;
-  state.Text3 = key;
+  ChooseFiles(form1, input, key);
+  ASSERT_EQ(state.Text2, output);
   state.Check1 = s.staging ? 1 : 0;
   state.Option1 = s.algorithm == Algorithm::Somme;
   state.Option2 = !state.Option1;
   InjectedFault fault(s.fault);
   RunWatcher watcher(state, fault);
-  form1.SetObserver(&watcher);
+  form1.SetView(&watcher);
 
   const Snapshot before = Take(dir);
   const std::string outputName = "lettre.txt.zlk";
   const Entry* earlier = before.contains(outputName) ? &before.at(outputName) : nullptr;
-  if (s.command == Command::Crypter) form1.Command1_Click(); else form1.Command5_Click();
-  form1.SetObserver(nullptr);
+  form1.Click(s.command == Command::Crypter ? "Command1" : "Command5");
+  form1.SetView(nullptr);
   const Snapshot after = Take(dir);
 
-  const bool succeeds = Succeeds(s);
+  const RunFailure expectedFailure = ExpectedFailure(s);
+  const bool succeeds = !expectedFailure;
   EXPECT_EQ(state.Label5, succeeds ? kSuccessStatus : kFailureStatus);
+  const RunFailure& failure = form1.LastFailure();
+  EXPECT_TRUE(failure.step == expectedFailure.step && failure.error == expectedFailure.error)
+      << "failed at " << StepName(failure.step) << " (" << failure.error.message() << "), expected "
+      << StepName(expectedFailure.step) << " (" << expectedFailure.error.message() << ")";
   EXPECT_EQ(watcher.pointers, (std::vector<PointerCode>{PointerCode::Hourglass, PointerCode::Default}));
   EXPECT_EQ(state.pointer, PointerCode::Default);
   EXPECT_EQ(ReadBytes(input), inputBytes) << "the input was changed";

@@ -29,7 +29,7 @@ TEST_F(Win32Windows, ChoosersFillThePathFields) {
 }
 
 // Watches the pointer the window shows while a run holds the thread.
-class PointerSpy : public Form1Observer {
+class PointerSpy : public Form1View {
  public:
   explicit PointerSpy(Form1& form1) : form1_(form1) {}
   void FieldChanged(Field field) override {
@@ -47,7 +47,7 @@ TEST_F(Win32Windows, CommandsThroughTheWindow) {
   WriteFile(input, plain);
   WriteFile(key, "une phrase de passe");
   PointerSpy spy(*form1_);
-  form1_->Logic().SetObserver(&spy);
+  form1_->Logic().SetView(&spy);
   Choose("Command2", input);
   Choose("Command3", key);
   Click("Option1");
@@ -73,7 +73,7 @@ TEST_F(Win32Windows, CommandsThroughTheWindow) {
   Click("Command1");
   EXPECT_EQ(Text(form1_->Control("Label5")), "Une erreur s'est produite pendant l'opération.");
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
-  form1_->Logic().SetObserver(form1_.get());
+  form1_->Logic().SetView(form1_.get());
 }
 
 TEST_F(Win32Windows, AboutWindowIsSingleModelessAndOwnerless) {

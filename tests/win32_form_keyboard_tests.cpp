@@ -28,12 +28,12 @@ std::vector<std::string> TabWalk(const Window& window, int presses) {
 }
 
 TEST_F(Win32Windows, TabWalksTheControlsInTabIndexOrder) {
-  EXPECT_EQ(TabWalk(Form1View{*form1_}, 9),
+  EXPECT_EQ(TabWalk(Form1Probe{*form1_}, 9),
             (std::vector<std::string>{"Command2", "Command3", "Command4", "Option2", "Command5", "Command6", "Check1",
                                       "Picture1", "Command1"}));
   Click("Option1");
   SetFocus(form1_->Control("Command1"));
-  EXPECT_EQ(TabWalk(Form1View{*form1_}, 9),
+  EXPECT_EQ(TabWalk(Form1Probe{*form1_}, 9),
             (std::vector<std::string>{"Command2", "Command3", "Command4", "Option1", "Command5", "Command6", "Check1",
                                       "Picture1", "Command1"}));
 }
@@ -120,7 +120,7 @@ TEST_F(Win32Windows, AboutOkHoldsTheFocus) {
   Pump(100);
   const Form2& about = *Form2::Current();
   EXPECT_EQ(GetFocus(), about.Control("Command1"));
-  EXPECT_EQ(TabWalk(Form2View{about}, 2), (std::vector<std::string>{"Command1", "Command1"}));
+  EXPECT_EQ(TabWalk(Form2Probe{about}, 2), (std::vector<std::string>{"Command1", "Command1"}));
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(Win32Windows, MainWindow) {
 }
 
 TEST_F(Win32Windows, MainWindowControls) {
-  ExpectControls(Form1View{*form1_}, std::begin(kForm1Controls), std::end(kForm1Controls));
+  ExpectControls(Form1Probe{*form1_}, std::begin(kForm1Controls), std::end(kForm1Controls));
   EXPECT_TRUE(Style(form1_->Control("Option1")) & WS_GROUP);
   EXPECT_FALSE(Style(form1_->Control("Option2")) & WS_GROUP);  // one group of two
   EXPECT_TRUE(Style(form1_->Control("Check1")) & BS_MULTILINE);
@@ -244,7 +244,7 @@ TEST_F(Win32Windows, AboutWindow) {
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
   EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZELK_ICON_ABOUT)));
-  ExpectControls(Form2View{about}, std::begin(kForm2Controls), std::end(kForm2Controls));
+  ExpectControls(Form2Probe{about}, std::begin(kForm2Controls), std::end(kForm2Controls));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
 #include "tests/win32_path_spellings.h"
+#include "tests/fake_common_dialog.h"
 
 namespace zelk::testing {
 namespace {
@@ -50,11 +51,9 @@ class Win32NameEndingTest : public ::testing::Test {
   std::string Run(const std::string& input, const std::string& key, int staged) {
     Form1Logic form1(dir / "privé\\TEMPZelk");
     MainWindowState& state = form1.State();
-    state.Text1 = dir / input;
-    state.Text2 = state.Text1 + ".zlk";
-    state.Text3 = dir / key;
+    ChooseFiles(form1, dir / input, dir / key);
     state.Check1 = staged;
-    form1.Command1_Click();
+    form1.Click("Command1");
     return state.Label5;
   }
 

@@ -84,6 +84,11 @@ InjectedFault::~InjectedFault() {
   if (armed_) injected = kNone;
 }
 
+std::error_code InjectedFault::Error() const {
+  if (kind_ == kFailingWrite) return std::make_error_code(std::errc::no_space_on_device);
+  return {ERROR_IO_DEVICE, std::system_category()};
+}
+
 void InjectedFault::Arm() {
   if (kind_ == kNone) return;
   PatchOnce();

@@ -18,6 +18,7 @@
 #include "tests/win32_death_test_folder.h"
 #include "tests/win32_import_patch.h"
 #include "tests/win32_path_spellings.h"
+#include "tests/fake_common_dialog.h"
 
 namespace zelk::testing {
 namespace {
@@ -93,7 +94,7 @@ TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsClosedBeforeUse) {
 // Ctrl+C in the middle of a staged run: the console handler removes the staged copy and
 // its folder before the program ends. The console is the process's own, so that no other
 // program gets the event.
-class CtrlCAtRunStart : public Form1Observer {
+class CtrlCAtRunStart : public Form1View {
  public:
   explicit CtrlCAtRunStart(const MainWindowState& state) : state_(state) {}
   void FieldChanged(Field field) override {
@@ -112,13 +113,11 @@ class CtrlCAtRunStart : public Form1Observer {
   InstallInterruptCleanup();
   Form1Logic form1(folder + "\\TEMPZelk");
   MainWindowState& state = form1.State();
-  state.Text1 = folder + "\\lettre.txt";
-  state.Text2 = state.Text1 + ".zlk";
-  state.Text3 = folder + "\\clé.bin";
+  ChooseFiles(form1, folder + "\\lettre.txt", folder + "\\clé.bin");
   state.Check1 = 1;
   CtrlCAtRunStart press(state);
-  form1.SetObserver(&press);
-  form1.Command1_Click();
+  form1.SetView(&press);
+  form1.Click("Command1");
   std::_Exit(12);
 }
 

@@ -16,6 +16,7 @@
 #include "tests/temp_dir.h"
 #include "tests/win32_death_test_folder.h"
 #include "tests/win32_path_spellings.h"
+#include "tests/fake_common_dialog.h"
 #include "engine/win32/path.h"
 
 namespace zelk::testing {
@@ -135,13 +136,11 @@ TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
   TempDir dir;
   Form1Logic form1(dir / "privé\\TEMPZelk");
   MainWindowState& state = form1.State();
-  state.Text1 = dir.Write("lettre à Zoé.txt", Bytes{5, 5});
-  state.Text2 = state.Text1 + ".zlk";
-  state.Text3 = dir.Write("clé ñ 日本.jpg", Bytes{3});
+  ChooseFiles(form1, dir.Write("lettre à Zoé.txt", Bytes{5, 5}), dir.Write("clé ñ 日本.jpg", Bytes{3}));
   state.Check1 = 1;
   state.Option1 = true;
   state.Option2 = false;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state.Label5, kSuccessStatus);
   EXPECT_EQ(ReadBytes(state.Text2), (Bytes{8, 8}));
   EXPECT_EQ(state.Text4, dir / "privé\\TEMPZelk/clé ñ 日本.jpg");
@@ -151,7 +150,7 @@ TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
   CreateDirectoryW(Win32Path(dir / "privé\\TEMPZelk").value().c_str(), nullptr);
   const std::string inside = dir.Write("privé\\TEMPZelk\\CLÉ.bin", Bytes{3});
   state.Text3 = ForwardSlashes(Upper(dir / "privé\\TEMPZelk\\clé.bin"));
-  form1.Command5_Click();
+  form1.Click("Command5");
   EXPECT_EQ(state.Label5, kSuccessStatus);
   EXPECT_EQ(ReadBytes(state.Text2), (Bytes{2, 2}));
   EXPECT_EQ(ReadBytes(inside), Bytes{3});
@@ -164,14 +163,13 @@ TEST(Win32StagingTest, ChosenKeyThatIsTheOutputIsRefusedUnderEverySpelling) {
   const std::string staging = dir / "privé\\TEMPZelk";
   Form1Logic form1(staging);
   MainWindowState& state = form1.State();
-  state.Text1 = dir.Write("lettre à Zoé.txt", Bytes{5, 5});
-  state.Text2 = state.Text1 + ".zlk";
+  const std::string input = dir.Write("lettre à Zoé.txt", Bytes{5, 5});
   const std::string output = dir.Write("lettre à Zoé.txt.zlk", Bytes{3});
   state.Check1 = 1;
   for (const std::string& spelling : {output, Upper(output), ForwardSlashes(output), ShortName(output)}) {
     ASSERT_FALSE(spelling.empty());
-    state.Text3 = spelling;
-    form1.Command1_Click();
+    ChooseFiles(form1, input, spelling);
+    form1.Click("Command1");
     EXPECT_EQ(state.Label5, kFailureStatus) << spelling;
     EXPECT_EQ(ReadBytes(output), Bytes{3}) << spelling;
     EXPECT_FALSE(Exists(staging));
@@ -200,11 +198,9 @@ TEST(Win32StagingTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
 
   Form1Logic form1(folder + "\\TEMPZelk");
   MainWindowState& state = form1.State();
-  state.Text1 = dir->Write("lettre.txt", Bytes{5, 5});
-  state.Text2 = state.Text1 + ".zlk";
-  state.Text3 = dir->Write("autre clé.bin", Bytes{4});
+  ChooseFiles(form1, dir->Write("lettre.txt", Bytes{5, 5}), dir->Write("autre clé.bin", Bytes{4}));
   state.Check1 = 1;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state.Label5, kSuccessStatus);
   EXPECT_FALSE(Exists(folder + "\\TEMPZelk"));
 }

@@ -16,6 +16,7 @@
 #include "tests/win32_death_test_folder.h"
 #include "tests/win32_served_pipe.h"
 #include "tests/win32_path_spellings.h"
+#include "tests/fake_common_dialog.h"
 #include "engine/transform.h"
 #include "engine/win32/path.h"
 
@@ -30,7 +31,7 @@ class Win32TransformTest : public ::testing::Test {
     output = input + ".zlk";
   }
   std::error_code Run(const std::string& in, const std::string& out, const std::string& k) {
-    return Transform({in, out, k}, CipherMode::SumEncrypt);
+    return Transform({in, out, k}, CipherMode::SumEncrypt).error;
   }
   std::vector<std::string> Names() const { return dir.Entries(); }
 
@@ -226,11 +227,9 @@ TEST_F(Win32TransformTest, PathsLongerThan260CharactersWork) {
   // Staging in a long folder too.
   Form1Logic form1(folder + "\\TEMPZelk");
   MainWindowState& state = form1.State();
-  state.Text1 = longInput;
-  state.Text2 = longInput + ".zlk";
-  state.Text3 = longKey;
+  ChooseFiles(form1, longInput, longKey);
   state.Check1 = 1;
-  form1.Command1_Click();
+  form1.Click("Command1");
   EXPECT_EQ(state.Label5, kSuccessStatus);
   EXPECT_EQ(state.Text4, folder + "\\TEMPZelk/clé.bin");
   EXPECT_EQ(Attributes(folder + "\\TEMPZelk"), INVALID_FILE_ATTRIBUTES);

@@ -49,13 +49,13 @@ class Win32Windows : public ::testing::Test {
 };
 
 // Form1 and Form2 as the tests see them: the window, its controls and its table.
-struct Form1View {
+struct Form1Probe {
   const Form1& form;
   HWND Window() const { return form.Window(); }
   HWND Control(const char* name) const { return form.Control(name); }
   const WindowSpec& Table() const { return Form1Layout(); }
 };
-struct Form2View {
+struct Form2Probe {
   const Form2& form;
   HWND Window() const { return form.Window(); }
   HWND Control(const char* name) const { return form.Control(name); }

@@ -10,6 +10,10 @@ namespace zelk {
 
 enum class ControlKind { Label, Frame, TextField, PushButton, OptionButton, CheckBox, PictureBox };
 
+// Option buttons and check boxes: a click changes their state, which their window reports
+// rather than the click.
+constexpr bool IsTwoState(ControlKind kind) { return kind == ControlKind::OptionButton || kind == ControlKind::CheckBox; }
+
 // Boxes are in twips (15 to a pixel at 96 dots per inch), from the top-left corner of the
 // client area of the control's container.
 struct ControlSpec {

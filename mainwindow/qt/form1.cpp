@@ -44,12 +44,14 @@ Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> s
   setWindowIcon(MainWindowIcon(devicePixelRatioF()));
   setFont(DialogFont());
   BuildControls();
-  Connect();
-  logic_.SetObserver(this);
+  ForwardButtons(this, Form1Layout(), [this](const char* name) { logic_.Click(name); },
+                 [this](const char* name, bool checked) { logic_.Toggled(name, checked); });
+  logic_.SetCommonDialog(CommonDialog1.get());
+  logic_.SetView(this);
 }
 
 Form1::~Form1() {
-  logic_.SetObserver(nullptr);
+  logic_.SetView(nullptr);
   if (busyCursorShown_) QApplication::restoreOverrideCursor();
   delete form2_;
 }
@@ -82,22 +84,9 @@ void Form1::BuildControls() {
   ExposeToAssistiveTechnology(this, Form1Layout());
 }
 
-void Form1::Connect() {
-  connect(Command1, &QPushButton::clicked, this, [this] { logic_.Command1_Click(); });
-  connect(Command5, &QPushButton::clicked, this, [this] { logic_.Command5_Click(); });
-  connect(Command2, &QPushButton::clicked, this, [this] { logic_.Command2_Click(*CommonDialog1); });
-  connect(Command3, &QPushButton::clicked, this, [this] { logic_.Command3_Click(*CommonDialog1); });
-  connect(Command4, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
-  connect(Command6, &QPushButton::clicked, this, &Form1::ShowAbout);
-  connect(Option1, &QRadioButton::toggled, this, [this](bool checked) {
-    logic_.State().Option1 = checked;
-    KeepTabOnSelectedOption(this, Form1Layout());
-  });
-  connect(Option2, &QRadioButton::toggled, this, [this](bool checked) { logic_.State().Option2 = checked; });
-  connect(Check1, &QCheckBox::toggled, this, [this](bool checked) { logic_.State().Check1 = checked ? 1 : 0; });
-}
+void Form1::EndProgram() { QCoreApplication::exit(0); }
 
-void Form1::ShowAbout() {
+void Form1::ShowAboutWindow() {
   if (!form2_) form2_ = new Form2;
   form2_->show();
   form2_->raise();

@@ -21,8 +21,8 @@ namespace zelk::qt {
 class WrappingCheckBox;
 
 // The main window. It only binds its widgets to the state record of Form1Logic and
-// forwards the clicks; the procedures themselves live there.
-class Form1 : public QWidget, private Form1Observer {
+// forwards the clicks and option changes; the procedures themselves live there.
+class Form1 : public QWidget, private Form1View {
   Q_OBJECT
 
  public:
@@ -60,11 +60,11 @@ class Form1 : public QWidget, private Form1Observer {
  private:
   void FieldChanged(Field field) override;
   void CommandEnded() override;
+  void EndProgram() override;
+  void ShowAboutWindow() override;
 
   void BuildControls();
-  void Connect();
   void ShowPointer(PointerCode pointer);
-  void ShowAbout();
 
   Form1Logic logic_;
   QPointer<Form2> form2_;

@@ -69,12 +69,13 @@ Form1::Form1(std::unique_ptr<CommonDialog> chooser, std::optional<std::string> s
   win32::ExposeToAssistiveTechnology(window_, controls_, Form1Layout());
   focus_ = Control(FirstFocus(Form1Layout()).name);
   if (!CommonDialog1_) CommonDialog1_ = std::make_unique<Win32CommonDialog>(window_);
-  logic_.SetObserver(this);
+  logic_.SetCommonDialog(CommonDialog1_.get());
+  logic_.SetView(this);
   win32::WindowOpened(window_);
 }
 
 Form1::~Form1() {
-  logic_.SetObserver(nullptr);
+  logic_.SetView(nullptr);
   if (window_ != nullptr) DestroyWindow(window_);
   DeleteObject(font_);
   if (banner_ != nullptr) DeleteObject(banner_);
@@ -95,7 +96,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (id == IDOK) {  // Enter: the focused button, there is no default one
         win32::ClickFocusedButton(window_);
       } else if (HIWORD(wParam) == BN_CLICKED) {
-        if (const win32::BuiltControl* control = win32::ControlWithId(controls_, id)) Click(*control->row);
+        if (const win32::BuiltControl* control = win32::ControlWithId(controls_, id)) Clicked(*control);
       }
       return 0;  // IDCANCEL, Escape, does nothing
     }
@@ -127,35 +128,15 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-void Form1::Click(const ControlSpec& control) {
-  const std::string_view name = control.name;
-  if (name == "Command1") {
-    logic_.Command1_Click();
-  } else if (name == "Command5") {
-    logic_.Command5_Click();
-  } else if (name == "Command2") {
-    logic_.Command2_Click(*CommonDialog1_);
-  } else if (name == "Command3") {
-    logic_.Command3_Click(*CommonDialog1_);
-  } else if (name == "Command4") {
-    PostQuitMessage(0);  // "Quitter": the program ends, the About window with it
-  } else if (name == "Command6") {
-    Form2::Show();
-  } else if (name == "Option1" || name == "Option2") {
-    ReadOptions();
-  } else if (name == "Check1") {
-    logic_.State().Check1 = IsChecked(Control("Check1")) ? 1 : 0;
-  }
+void Form1::Clicked(const win32::BuiltControl& control) {
+  if (!IsTwoState(control.row->kind)) return logic_.Click(control.row->name);
+  logic_.Toggled(control.row->name, IsChecked(control.window));
+  if (control.row->kind == ControlKind::OptionButton) win32::KeepTabOnSelectedOption(controls_);
 }
 
-void Form1::ReadOptions() {
-  HWND option1 = Control("Option1");
-  HWND option2 = Control("Option2");
-  MainWindowState& state = logic_.State();
-  state.Option1 = IsChecked(option1);
-  state.Option2 = IsChecked(option2);
-  win32::KeepTabOnSelectedOption(controls_);
-}
+void Form1::EndProgram() { PostQuitMessage(0); }  // the About window ends with the program
+
+void Form1::ShowAboutWindow() { Form2::Show(); }
 
 void Form1::FieldChanged(Field field) {
   if (field != Field::Pointer) {

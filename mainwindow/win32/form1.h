@@ -16,8 +16,8 @@
 namespace zelk::win32 {
 
 // The main window. It only binds its controls to the state record of Form1Logic and
-// forwards the clicks; the procedures themselves live there.
-class Form1 : public Form1Observer {
+// forwards the clicks and option changes; the procedures themselves live there.
+class Form1 : public Form1View {
  public:
   // chooser: the open-file chooser of both "Choisir" buttons; the desktop's when null.
   explicit Form1(std::unique_ptr<CommonDialog> chooser = nullptr,
@@ -37,13 +37,14 @@ class Form1 : public Form1Observer {
 
   void FieldChanged(Field field) override;
   void CommandEnded() override;
+  void EndProgram() override;
+  void ShowAboutWindow() override;
 
  private:
   template <class Window>
   friend LRESULT CALLBACK win32::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void Click(const ControlSpec& control);
-  void ReadOptions();
+  void Clicked(const win32::BuiltControl& control);
   void DrawBanner(const DRAWITEMSTRUCT& item) const;
 
   Form1Logic logic_;

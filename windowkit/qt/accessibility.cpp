@@ -84,26 +84,22 @@ class HiddenControlInterface : public QAccessibleObject, public Ours {
   }
 };
 
-// The status line, a notification that says its sentence; screen readers announce a
-// notification as it is shown, which AnnounceStatus tells them after each run.
-class StatusLineInterface : public QAccessibleWidget, public Ours {
+// A widget in a role of ours, named by one of its own texts.
+template <class Widget, QAccessible::Role kRole, QString (Widget::*kName)() const>
+class NamedByItsText : public QAccessibleWidget, public Ours {
  public:
-  explicit StatusLineInterface(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification) {}
+  explicit NamedByItsText(Widget* widget) : QAccessibleWidget(widget, kRole) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+    if (t == QAccessible::Name) return (static_cast<Widget*>(widget())->*kName)();
     return QAccessibleWidget::text(t);
   }
 };
 
+// The status line, a notification that says its sentence; screen readers announce a
+// notification as it is shown, which AnnounceStatus tells them after each run.
+using StatusLineInterface = NamedByItsText<QLabel, QAccessible::Notification, &QLabel::text>;
 // The frame that holds the status line, the window's status bar, named by its caption.
-class StatusBarInterface : public QAccessibleWidget, public Ours {
- public:
-  explicit StatusBarInterface(QGroupBox* frame) : QAccessibleWidget(frame, QAccessible::StatusBar) {}
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return static_cast<QGroupBox*>(widget())->title();
-    return QAccessibleWidget::text(t);
-  }
-};
+using StatusBarInterface = NamedByItsText<QGroupBox, QAccessible::StatusBar, &QGroupBox::title>;
 
 // Which of ours a widget takes, if any.
 enum class Kind { Qts, Window, HiddenControl, StatusLine, StatusBar };

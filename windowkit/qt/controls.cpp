@@ -1,5 +1,6 @@
 #include "windowkit/qt/controls.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,23 @@ void BuildControls(QWidget* window, const WindowSpec& table) {
   for (const ControlSpec& control : table.controls) BuildControl(window, control);
   SetTabOrder(window, table);
   KeepTabOnSelectedOption(window, table);
+  for (const ControlSpec& control : table.controls)
+    if (control.kind == ControlKind::OptionButton)
+      QObject::connect(Built<QRadioButton>(window, control.name), &QRadioButton::toggled, window,
+                       [window, &table] { KeepTabOnSelectedOption(window, table); });
+}
+
+void ForwardButtons(QWidget* window, const WindowSpec& table, std::function<void(const char*)> clicked,
+                    std::function<void(const char*, bool)> toggled) {
+  for (const ControlSpec& control : table.controls) {
+    auto* button = qobject_cast<QAbstractButton*>(BuiltControl(window, control.name));
+    if (button == nullptr) continue;
+    const char* name = control.name;
+    if (IsTwoState(control.kind))
+      QObject::connect(button, &QAbstractButton::toggled, window, [toggled, name](bool on) { toggled(name, on); });
+    else
+      QObject::connect(button, &QAbstractButton::clicked, window, [clicked, name] { clicked(name); });
+  }
 }
 
 void KeepTabOnSelectedOption(QWidget* window, const WindowSpec& table) {

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "windowkit/twips.h"
 #include "windowkit/window_layout.h"
@@ -28,8 +29,13 @@ Widget* Placed(Widget* widget, const ControlSpec& control) {
 // Builds every control of the table in window, inside its frame where it has one, then
 // sets the order Tab walks them in and gives the focus to the first.
 void BuildControls(QWidget* window, const WindowSpec& table);
-// Tab reaches an option group on its selected button: call when the selection changes.
+// Tab reaches an option group on its selected button; BuildControls keeps it so as the
+// selection changes.
 void KeepTabOnSelectedOption(QWidget* window, const WindowSpec& table);
+// Tells clicked of each push button's click, and toggled of each option button's and check
+// box's change, by the control's name.
+void ForwardButtons(QWidget* window, const WindowSpec& table, std::function<void(const char*)> clicked,
+                    std::function<void(const char*, bool)> toggled);
 
 // The built control of that name; the tables are fixed, so a missing one is a bug.
 QWidget* BuiltControl(const QWidget* window, const char* name);
