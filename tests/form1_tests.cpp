@@ -10,6 +10,7 @@
 #include "windowkit/qt/controls.h"
 #include "windowkit/qt/dialog_font.h"
 #include "tests/drawn_text.h"
+#include "tests/expected_controls.h"
 #include "tests/form1_test.h"
 #include "windowkit/qt/wrapping_check_box.h"
 
@@ -60,34 +61,12 @@ void Form1Test::controls_data() {
   QTest::addColumn<QString>("parent");
   QTest::addColumn<QRect>("twips");
   QTest::addColumn<QString>("text");
-  auto row = [](const char* name, const char* parent, int l, int t, int w, int h, const char* text) {
-    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << QRect(l, t, w, h)
-                        << QString::fromUtf8(text);
-  };
-  row("Command6", "Form1", 120, 120, 3255, 495, "A propos...");
-  row("Frame1", "Form1", 3480, 0, 3735, 615, "Statut");
-  row("Label5", "Frame1", 120, 240, 3495, 255, "En attente...");
-  row("Text4", "Form1", 3960, 240, 495, 285, "Text4");
-  row("Label1", "Form1", 120, 720, 3135, 255, "Fichier à crypter/décrypter :         .................");
-  row("Command2", "Form1", 3720, 720, 1215, 255, "Choisir");
-  row("Text1", "Form1", 120, 960, 7095, 285, "");
-  row("Label2", "Form1", 120, 1440, 3135, 255,
-      "Fichier sortie :                               .................");
-  row("Text2", "Form1", 120, 1680, 7095, 285, "");
-  row("Label3", "Form1", 120, 2160, 3135, 255,
-      "Fichier clé :                                  .................");
-  row("Command3", "Form1", 3720, 2160, 1215, 255, "Choisir");
-  row("Text3", "Form1", 120, 2400, 7095, 285, "");
-  row("Label4", "Form1", 120, 3000, 1935, 255, "Algorithme à utiliser :");
-  row("Option1", "Form1", 120, 3240, 2055, 255, "Somme octet par octet");
-  row("Option2", "Form1", 2400, 3240, 2655, 255, "Xor bit à bit (un peu plus rapide)");
-  row("Check1", "Form1", 120, 3720, 7065, 495,
-      "Copier le fichier clé sur le disque (cette option est utile si le fichier clé est sur un lecteur lent "
-      "tel qu'un lecteur de disquette). La copie est supprimée en fin d'opération.");
-  row("Command1", "Form1", 120, 4320, 1455, 375, "Crypter");
-  row("Command5", "Form1", 1800, 4320, 1455, 375, "Décrypter");
-  row("Command4", "Form1", 5760, 4320, 1455, 375, "Quitter");
-  row("Picture1", "Form1", 120, 4800, 7095, 975, "");
+  QTest::addColumn<bool>("enabled");
+  QTest::addColumn<bool>("visible");
+  for (const testing::ExpectedControl& c : testing::kForm1ExpectedControls)
+    QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.container ? c.container : "Form1")
+                          << QRect(c.left, c.top, c.width, c.height) << QString::fromUtf8(c.text) << c.enabled
+                          << c.visible;
 }
 
 // Every control in its box, with its text whole: no caption wider or taller than its box.
@@ -96,6 +75,8 @@ void Form1Test::controls() {
   QFETCH(QString, parent);
   QFETCH(QRect, twips);
   QFETCH(QString, text);
+  QFETCH(bool, enabled);
+  QFETCH(bool, visible);
   Window w(dir_.path());
   Form1& f = *w.form1;
   f.show();
@@ -104,6 +85,8 @@ void Form1Test::controls() {
   QVERIFY(widget != nullptr);
   QCOMPARE(widget->parentWidget()->objectName(), parent);
   QCOMPARE(widget->geometry(), TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+  QCOMPARE(widget->isEnabled(), enabled);
+  QCOMPARE(widget->isVisible(), visible);
   if (widget->isVisible()) {  // the hidden Text4 is never offered to a screen reader
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr && !accessible->text(QAccessible::Name).isEmpty());

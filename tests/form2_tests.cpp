@@ -7,6 +7,7 @@
 #include "windowkit/qt/controls.h"
 #include "windowkit/qt/dialog_font.h"
 #include "tests/drawn_text.h"
+#include "tests/expected_controls.h"
 #include "about/qt/form2.h"
 
 namespace zelk::qt {
@@ -51,30 +52,9 @@ class Form2Test : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<QString>("text");
-    auto row = [](const char* name, int l, int t, int w, int h, const char* text) {
-      QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h) << QString::fromUtf8(text);
-    };
-    row("Label2", 240, 120, 3495, 255, "Zelk - Varn's Encryption Tool - Bridé 128 bits");
-    row("Label3", 240, 360, 4335, 255, "Version 2.0 - 31/05/2002");
-    row("Label4", 240, 720, 3255, 255, "Conçu et écrit par l'équipe Zelk");
-    row("Label5", 240, 960, 3255, 255, "Copyright © 2002 l'équipe Zelk");
-    row("Label6", 240, 1200, 3735, 255, "Contact : par la page de Zelk sur Varn");
-    row("Label1", 240, 1680, 5895, 615,
-        "Les algorithmes utilisés sont relativement lents. Exemple : pour crypter un fichier de 3.3 MB sur un "
-        "P4 à 1.4 GHz, il a fallu 45 secondes avec l'algorithme le plus rapide... (ou le moins lent ?)");
-    row("Label7", 240, 2280, 5895, 495,
-        "Par contre, ce programme présente l'avantage de pouvoir utiliser n'importe quelle clé : le fichier clé "
-        "peut être une image, un fichier texte, etc.");
-    row("Label8", 240, 2760, 5895, 615,
-        "Bien évidemment, je vous recommande de conserver précieusement votre fichier clé... Pour les adeptes des "
-        "mots de passe (y en a-t-il ?) : vous pouvez utiliser un fichier texte avec votre mot de passe comme "
-        "fichier clé.");
-    row("Label9", 240, 3600, 5895, 855,
-        "Ceci est la version bridée 128 bits de Zelk, ce qui signifie que seuls les 16 premiers octets (les 128 "
-        "premiers bits) du fichier clé sont pris en compte. En effet, en France, le cryptage est limité à 128 "
-        "bits. Si vous habitez un pays où le cryptage n'est pas limité, vous trouverez sur Varn la version non "
-        "bridée de Zelk.");
-    row("Command1", 2520, 4560, 1335, 375, "OK");
+    for (const testing::ExpectedControl& c : testing::kForm2ExpectedControls)
+      QTest::newRow(c.name) << QString::fromLatin1(c.name) << QRect(c.left, c.top, c.width, c.height)
+                            << QString::fromUtf8(c.text);
   }
 
   // Every control in its box, with its text exactly as written and whole: every line it

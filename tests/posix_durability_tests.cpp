@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <vector>
 
 #include "mainwindow/form1_logic.h"
+#include "tests/posix_interposed_calls.h"
 #include "tests/temp_dir.h"
 #include "tests/fake_common_dialog.h"
 
-// The file layer's calls that decide durability, recorded on their way to the kernel.
-// These definitions stand in for the C library's within this test program.
+namespace zelk::testing {
 namespace {
 
 struct Call {
@@ -21,53 +19,46 @@ struct Call {
   ino_t inode = 0;
   std::string name;
 };
-std::vector<Call>* recording = nullptr;
 
-void RecordSync(int fd) {
-  struct stat info {};
-  if (recording != nullptr && ::fstat(fd, &info) == 0) recording->push_back({"fsync", info.st_dev, info.st_ino, {}});
+// The file layer's calls that decide durability, recorded into calls on their way to the
+// kernel.
+CallHooks Recording(std::vector<Call>& calls) {
+  auto sync = [&calls](int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) calls.push_back({"fsync", info.st_dev, info.st_ino, {}});
+  };
+  auto named = [&calls](const char* name, int result) {
+    if (result == 0) calls.push_back({"name", 0, 0, name});
+    return result;
+  };
+  CallHooks hooks;
+  hooks.fsync = [=](int fd) {
+    sync(fd);
+    return real::fsync(fd);
+  };
+  hooks.fdatasync = [=](int fd) {
+    sync(fd);
+    return real::fdatasync(fd);
+  };
+  hooks.linkat = [=](int oldFolder, const char* oldName, int newFolder, const char* newName, int flags) {
+    return named(newName, real::linkat(oldFolder, oldName, newFolder, newName, flags));
+  };
+  hooks.renameat = [=](int oldFolder, const char* oldName, int newFolder, const char* newName) {
+    return named(newName, real::renameat(oldFolder, oldName, newFolder, newName));
+  };
+  return hooks;
 }
-
-void RecordName(const char* name, int result) {
-  if (recording != nullptr && result == 0) recording->push_back({"name", 0, 0, name});
-}
-
-}  // namespace
-
-extern "C" int fsync(int fd) {
-  RecordSync(fd);
-  return static_cast<int>(::syscall(SYS_fsync, fd));
-}
-
-extern "C" int fdatasync(int fd) {
-  RecordSync(fd);
-  return static_cast<int>(::syscall(SYS_fdatasync, fd));
-}
-
-extern "C" int linkat(int oldFolder, const char* oldName, int newFolder, const char* newName, int flags) {
-  int result = static_cast<int>(::syscall(SYS_linkat, oldFolder, oldName, newFolder, newName, flags));
-  RecordName(newName, result);
-  return result;
-}
-
-extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName) {
-  int result = static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, 0));
-  RecordName(newName, result);
-  return result;
-}
-
-namespace zelk::testing {
-namespace {
 
 class StatusRecorder : public Form1View {
  public:
-  explicit StatusRecorder(const Form1Logic& form1) : form1_(form1) {}
+  StatusRecorder(const Form1Logic& form1, std::vector<Call>& calls) : form1_(form1), calls_(calls) {}
   void FieldChanged(Field field) override {
-    if (field == Field::Label5 && recording != nullptr) recording->push_back({"status", 0, 0, form1_.State().Label5});
+    if (field == Field::Label5) calls_.push_back({"status", 0, 0, form1_.State().Label5});
   }
 
  private:
   const Form1Logic& form1_;
+  std::vector<Call>& calls_;
 };
 
 // Data, then its name, then the folder holding the name, and only then the success sentence:
@@ -76,16 +67,17 @@ TEST(DurabilityTest, DataNameAndFolderReachTheDiskBeforeTheSuccessSentence) {
   for (bool earlierOutput : {false, true}) {
     TempDir dir;
     Form1Logic form1(std::nullopt);
-    StatusRecorder observer(form1);
+    std::vector<Call> calls;
+    StatusRecorder observer(form1, calls);
     form1.SetView(&observer);
     MainWindowState& s = form1.State();
     ChooseFiles(form1, dir.Write("lettre.txt", RandomBytes(3 << 20, 1)), dir.Write("photo.jpg", Bytes{7, 8, 9}));
     if (earlierOutput) dir.Write("lettre.txt.zlk", Bytes{1});
 
-    std::vector<Call> calls;
-    recording = &calls;
-    form1.Click("Command1");
-    recording = nullptr;
+    {
+      ArmedCalls armed(Recording(calls));
+      form1.Click("Command1");
+    }
     ASSERT_EQ(s.Label5, kSuccessStatus);
 
     struct stat output {}, folder {};

@@ -1,7 +1,6 @@
 // Linux: another program changes the input while a run reads it. The change itself is real
 // (a truncation, an append, a rewrite, a rename on the disk); only its moment is chosen, right
-// after the run's first read of the input: this read stands in for the C library's within
-// this test program.
+// after the run's first read of the input.
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -9,16 +8,16 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include "mainwindow/form1_logic.h"
+#include "tests/posix_interposed_calls.h"
 #include "tests/temp_dir.h"
 #include "tests/fake_common_dialog.h"
 #include "engine/transform.h"
 
+namespace zelk::testing {
 namespace {
 
 // What another program does, once, after the first read of the file of this identity.
@@ -26,24 +25,24 @@ struct Change {
   dev_t device = 0;
   ino_t inode = 0;
   std::function<void()> action;
+  bool done = false;
 };
-Change* pending = nullptr;
 
-}  // namespace
-
-extern "C" ssize_t read(int fd, void* buffer, size_t size) {
-  ssize_t got = ::syscall(SYS_read, fd, buffer, size);
-  struct stat info {};
-  if (got > 0 && pending != nullptr && ::fstat(fd, &info) == 0 && info.st_dev == pending->device &&
-      info.st_ino == pending->inode) {
-    Change* change = std::exchange(pending, nullptr);
-    change->action();
-  }
-  return got;
+// Makes the change as soon as a read of that file has returned bytes.
+CallHooks AfterFirstRead(Change& change) {
+  CallHooks hooks;
+  hooks.read = [&change](int fd, void* buffer, size_t size) {
+    ssize_t got = real::read(fd, buffer, size);
+    struct stat info {};
+    if (got > 0 && !change.done && ::fstat(fd, &info) == 0 && info.st_dev == change.device &&
+        info.st_ino == change.inode) {
+      change.done = true;
+      change.action();
+    }
+    return got;
+  };
+  return hooks;
 }
-
-namespace zelk::testing {
-namespace {
 
 TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) {
   const Bytes original = RandomBytes(3 * kTransformBlockSize + 5, 1);
@@ -87,11 +86,13 @@ TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) 
       struct stat info {};
       ASSERT_EQ(::stat(input.c_str(), &info), 0);
       Change change{info.st_dev, info.st_ino, [&] { c.change(input); }};
-      pending = &change;
-      std::error_code result = Transform({input, output, dir.Write("cle", Bytes{0, 1, 2})}, mode).error;
-      const bool changed = pending == nullptr;
-      pending = nullptr;
-      ASSERT_TRUE(changed) << "the input was never read";
+      const std::string key = dir.Write("cle", Bytes{0, 1, 2});
+      std::error_code result;
+      {
+        ArmedCalls armed(AfterFirstRead(change));
+        result = Transform({input, output, key}, mode).error;
+      }
+      ASSERT_TRUE(change.done) << "the input was never read";
       EXPECT_EQ(!result, c.succeeds) << result.message();
       if (c.succeeds) {
         Transform({dir.Write("ancienne.txt", original), dir / "attendu.zlk", dir / "cle"}, mode);
@@ -114,9 +115,10 @@ TEST(InputChangeTest, CommandShowsTheFailureSentence) {
     struct stat info {};
     ASSERT_EQ(::stat(s.Text1.c_str(), &info), 0);
     Change change{info.st_dev, info.st_ino, [&] { std::filesystem::resize_file(s.Text1, 100); }};
-    pending = &change;
-    if (encrypt) form1.Click("Command1"); else form1.Click("Command5");
-    pending = nullptr;
+    {
+      ArmedCalls armed(AfterFirstRead(change));
+      if (encrypt) form1.Click("Command1"); else form1.Click("Command5");
+    }
     EXPECT_EQ(s.Label5, kFailureStatus);
     EXPECT_FALSE(Exists(s.Text2));
     std::filesystem::resize_file(s.Text1, 2 * kTransformBlockSize);

@@ -1,40 +1,16 @@
 // Linux: a file system that cannot set the output's mode or group. "Not supported" (FAT
 // through FUSE says ENOSYS) means there is nothing to set; any other error fails the run and
-// keeps the earlier output. Each error is injected at its call: these definitions stand in
-// for the C library's within this test program.
+// keeps the earlier output. Each error is injected at its call.
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
+#include "tests/posix_interposed_calls.h"
 #include "tests/temp_dir.h"
 #include "engine/transform.h"
-
-namespace {
-
-int failModeWith = 0;
-int failGroupWith = 0;
-
-}  // namespace
-
-extern "C" int fchmod(int fd, mode_t mode) {
-  if (failModeWith != 0) {
-    errno = failModeWith;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
-}
-
-extern "C" int fchown(int fd, uid_t owner, gid_t group) {
-  if (failGroupWith != 0) {
-    errno = failGroupWith;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fchown, fd, owner, group));
-}
 
 namespace zelk::testing {
 namespace {
@@ -47,8 +23,20 @@ struct ErrorCase {
   mode_t mode;  // of the output, when the run succeeds
 };
 
+// The output's mode or its group refused with error.
+CallHooks ModeFails(int error) {
+  CallHooks hooks;
+  hooks.fchmod = FailingWith(error);
+  return hooks;
+}
+CallHooks GroupFails(int error) {
+  CallHooks hooks;
+  hooks.fchown = FailingWith(error);
+  return hooks;
+}
+
 // One run of an input 0640 over an earlier output, with the error injected.
-void RunWith(int& inject, const ErrorCase& c, bool inputOfAnotherGroup) {
+void RunWith(CallHooks (*inject)(int error), const ErrorCase& c, bool inputOfAnotherGroup) {
   SCOPED_TRACE(std::string(strerrorname_np(c.error)));
   TempDir dir;
   const Bytes earlier{9, 9};
@@ -60,9 +48,12 @@ void RunWith(int& inject, const ErrorCase& c, bool inputOfAnotherGroup) {
   std::string output = dir.Write("in.zlk", earlier);
   ASSERT_EQ(::chmod(output.c_str(), 0644), 0);
   const mode_t mask = ::umask(022);
-  inject = c.error;
-  std::error_code result = Transform({input, output, dir.Write("key", Bytes{1})}, CipherMode::Xor).error;
-  inject = 0;
+  const std::string key = dir.Write("key", Bytes{1});
+  std::error_code result;
+  {
+    ArmedCalls armed(inject(c.error));
+    result = Transform({input, output, key}, CipherMode::Xor).error;
+  }
   ::umask(mask);
   EXPECT_EQ(!result, c.succeeds) << result.message();
   EXPECT_EQ(ReadBytes(output), c.succeeds ? (Bytes{0, 3}) : earlier);
@@ -75,7 +66,7 @@ void RunWith(int& inject, const ErrorCase& c, bool inputOfAnotherGroup) {
 TEST(ModeErrorTest, NotSupportedMeansNothingToSetAndAnyOtherErrorFails) {
   const ErrorCase cases[] = {
       {ENOSYS, true, 0600}, {EOPNOTSUPP, true, 0600}, {EIO, false, 0}, {EPERM, false, 0}, {EROFS, false, 0}};
-  for (const ErrorCase& c : cases) RunWith(failModeWith, c, false);
+  for (const ErrorCase& c : cases) RunWith(ModeFails, c, false);
 }
 
 // Where the user may not give the output the input's group, it gets no group bits; where
@@ -84,7 +75,7 @@ TEST(ModeErrorTest, GroupRefusedDropsTheGroupBitsAndAnyOtherErrorFails) {
   ZELK_SKIP_UNLESS_ROOT(::geteuid() == 0, "giving the input another group");
   const ErrorCase cases[] = {{EPERM, true, 0600},      {EINVAL, true, 0600}, {ENOSYS, true, 0640},
                              {EOPNOTSUPP, true, 0640}, {EIO, false, 0},      {EROFS, false, 0}};
-  for (const ErrorCase& c : cases) RunWith(failGroupWith, c, true);
+  for (const ErrorCase& c : cases) RunWith(GroupFails, c, true);
 }
 
 }  // namespace

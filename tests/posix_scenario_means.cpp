@@ -2,44 +2,37 @@
 // that fails mid-file, and fsync failing as a disk's write-back error would report it.
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
+#include "tests/posix_interposed_calls.h"
 #include "tests/scenario_means.h"
 
+namespace zelk::testing {
 namespace {
 
-volatile bool flushesFail = false;
 rlimit savedLimit{};
+std::optional<ArmedCalls> failingFlushes;
 
-// Whether the flush is of a file's data (the output's), not of a folder.
-bool FailsHere(int fd) {
-  struct stat info {};
-  return flushesFail && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+// A flush of a file's data (the output's) fails with EIO; one of a folder goes through.
+CallHooks FailingFlushes() {
+  auto flush = [](int (*call)(int), int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      errno = EIO;
+      return -1;
+    }
+    return call(fd);
+  };
+  CallHooks hooks;
+  hooks.fsync = [=](int fd) { return flush(real::fsync, fd); };
+  hooks.fdatasync = [=](int fd) { return flush(real::fdatasync, fd); };
+  return hooks;
 }
 
 }  // namespace
-
-// These stand in for the C library's within the scenario test program.
-extern "C" int fsync(int fd) {
-  if (FailsHere(fd)) {
-    errno = EIO;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fsync, fd));
-}
-
-extern "C" int fdatasync(int fd) {
-  if (FailsHere(fd)) {
-    errno = EIO;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fdatasync, fd));
-}
-
-namespace zelk::testing {
 
 bool MakeSymbolicLink(const std::string& target, const std::string& link) {
   return ::symlink(target.c_str(), link.c_str()) == 0;
@@ -72,7 +65,7 @@ std::uint32_t OutputPermissions(std::uint32_t input, const std::uint32_t* earlie
 InjectedFault::~InjectedFault() {
   if (!armed_) return;
   if (kind_ == kFailingWrite) ::setrlimit(RLIMIT_FSIZE, &savedLimit);
-  flushesFail = false;
+  failingFlushes.reset();
 }
 
 std::error_code InjectedFault::Error() const {
@@ -84,7 +77,7 @@ void InjectedFault::Arm() {
   if (kind_ == kNone) return;
   armed_ = true;
   if (kind_ == kFailingFlush) {
-    flushesFail = true;
+    failingFlushes.emplace(FailingFlushes());
     return;
   }
   // A write past the limit fails with EFBIG instead of ending the program.

@@ -9,49 +9,30 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/posix/write_back.h"
 #include "mainwindow/form1_logic.h"
+#include "tests/posix_interposed_calls.h"
 #include "tests/temp_dir.h"
 #include "tests/fake_common_dialog.h"
-
-// The file layer's write-back calls, passed on to the kernel unless a test makes one of them
-// fail. This definition stands in for the C library's within this test program.
-namespace {
-
-struct Fault {
-  unsigned flags;  // the calls that may fail: those with exactly these flags
-  int skip;        // how many of them go through first
-  int error;
-};
-std::optional<Fault> fault;
-int calls = 0;
-int faultyCall = 0;  // the number of the call that failed, 0 before
-
-constexpr unsigned kStart = SYNC_FILE_RANGE_WRITE;
-constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-
-}  // namespace
-
-extern "C" int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
-  ++calls;
-  if (fault && flags == fault->flags && fault->skip-- == 0) {
-    faultyCall = calls;
-    errno = fault->error;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_sync_file_range, fd, offset, count, flags));
-}
 
 namespace zelk::testing {
 namespace {
 
 constexpr std::size_t kChunk = posix::kWriteBackChunk;
 const Bytes kKey{0x5a, 0x17, 0xc3};
+
+constexpr unsigned kStart = SYNC_FILE_RANGE_WRITE;
+constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+
+struct Fault {
+  unsigned flags;  // the calls that may fail: those with exactly these flags
+  int skip;        // how many of them go through first
+  int error;
+};
 
 // The whole file in one read: byte by byte, as ReadBytes goes, is slow under the sanitizers
 // at these sizes.
@@ -78,14 +59,31 @@ Bytes Xored(Bytes bytes) {
   return bytes;
 }
 
-// One "Crypter" with "Xor bit à bit" on in of the given bytes, over an earlier in.zlk.
+// One "Crypter" with "Xor bit à bit" on in of the given bytes, over an earlier in.zlk. The
+// file layer's write-back calls are counted on their way to the kernel, and the one the
+// fault names fails.
 class WriteBackTest : public ::testing::Test {
  protected:
+  WriteBackTest() : armed_(Counting()) {}
   void SetUp() override {
     fault.reset();
     calls = faultyCall = 0;
   }
   void TearDown() override { fault.reset(); }
+
+  CallHooks Counting() {
+    CallHooks hooks;
+    hooks.sync_file_range = [this](int fd, off64_t offset, off64_t count, unsigned int flags) {
+      ++calls;
+      if (fault && flags == fault->flags && fault->skip-- == 0) {
+        faultyCall = calls;
+        errno = fault->error;
+        return -1;
+      }
+      return real::sync_file_range(fd, offset, count, flags);
+    };
+    return hooks;
+  }
 
   void Prepare(const Bytes& input) {
     dir.Write("in", input);
@@ -108,6 +106,12 @@ class WriteBackTest : public ::testing::Test {
 
   const Bytes kEarlier{1, 2, 3};
   TempDir dir;
+  std::optional<Fault> fault;
+  int calls = 0;
+  int faultyCall = 0;  // the number of the call that failed, 0 before
+
+ private:
+  ArmedCalls armed_;
 };
 
 // The kernel reports a write error to the descriptor once, so the final flush would not see

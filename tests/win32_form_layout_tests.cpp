@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "tests/expected_controls.h"
 #include "tests/win32_window_probes.h"
 #include "tests/win32_windows_fixture.h"
 #include "windowkit/win32/dialog_font.h"
@@ -17,108 +19,82 @@
 namespace zelk::win32 {
 namespace {
 
-// What each control must be. The places are the layout's twips, written out here again
-// so that a wrong table is caught.
-struct Expected {
+// What each control is on Windows beyond what both toolkits show (tests/expected_controls.h),
+// by control name.
+struct Win32Control {
   const char* name;
-  const char* className;
-  const char* frame;  // placed from this control's corner; nullptr for the window's
-  int left, top, width, height;
-  const char* text;
-  LONG type;       // the style's type bits (SS_TYPEMASK or BS_TYPEMASK); -1 for an edit
+  const char* className;  // nullptr: the control has no window
+  LONG type;              // the style's type bits (SS_TYPEMASK or BS_TYPEMASK); -1 for an edit
   bool tabStop;
-  bool visible = true;
-  bool enabled = true;
 };
 
-const Expected kForm1Controls[] = {
-    {"Command6", "Button", nullptr, 120, 120, 3255, 495, "A propos...", BS_PUSHBUTTON, true},
-    {"Frame1", "Button", nullptr, 3480, 0, 3735, 615, "Statut", BS_GROUPBOX, false},
-    {"Label5", "Static", "Frame1", 120, 240, 3495, 255, "En attente...", SS_OWNERDRAW, false},
-    {"Label1", "Static", nullptr, 120, 720, 3135, 255, "Fichier à crypter/décrypter :         .................",
-     SS_OWNERDRAW, false},
-    {"Command2", "Button", nullptr, 3720, 720, 1215, 255, "Choisir", BS_PUSHBUTTON, true},
-    {"Text1", "Edit", nullptr, 120, 960, 7095, 285, "", -1, false, true, false},
-    {"Label2", "Static", nullptr, 120, 1440, 3135, 255,
-     "Fichier sortie :                               .................", SS_OWNERDRAW, false},
-    {"Text2", "Edit", nullptr, 120, 1680, 7095, 285, "", -1, false, true, false},
-    {"Label3", "Static", nullptr, 120, 2160, 3135, 255,
-     "Fichier clé :                                  .................", SS_OWNERDRAW, false},
-    {"Command3", "Button", nullptr, 3720, 2160, 1215, 255, "Choisir", BS_PUSHBUTTON, true},
-    {"Text3", "Edit", nullptr, 120, 2400, 7095, 285, "", -1, false, true, false},
-    {"Label4", "Static", nullptr, 120, 3000, 1935, 255, "Algorithme à utiliser :", SS_OWNERDRAW, false},
-    {"Option1", "Button", nullptr, 120, 3240, 2055, 255, "Somme octet par octet", BS_AUTORADIOBUTTON, false},
-    {"Option2", "Button", nullptr, 2400, 3240, 2655, 255, "Xor bit à bit (un peu plus rapide)", BS_AUTORADIOBUTTON,
-     true},
-    {"Check1", "Button", nullptr, 120, 3720, 7065, 495,
-     "Copier le fichier clé sur le disque (cette option est utile si le fichier clé est sur un lecteur lent tel "
-     "qu'un lecteur de disquette). La copie est supprimée en fin d'opération.",
-     BS_AUTOCHECKBOX, true},
-    {"Command1", "Button", nullptr, 120, 4320, 1455, 375, "Crypter", BS_PUSHBUTTON, true},
-    {"Command5", "Button", nullptr, 1800, 4320, 1455, 375, "Décrypter", BS_PUSHBUTTON, true},
-    {"Command4", "Button", nullptr, 5760, 4320, 1455, 375, "Quitter", BS_PUSHBUTTON, true},
-    {"Picture1", "Static", nullptr, 120, 4800, 7095, 975, "", SS_OWNERDRAW, true},
+const Win32Control kForm1Win32Controls[] = {
+    {"Command6", "Button", BS_PUSHBUTTON, true},      {"Frame1", "Button", BS_GROUPBOX, false},
+    {"Label5", "Static", SS_OWNERDRAW, false},        {"Text4", nullptr, 0, false},
+    {"Label1", "Static", SS_OWNERDRAW, false},        {"Command2", "Button", BS_PUSHBUTTON, true},
+    {"Text1", "Edit", -1, false},                     {"Label2", "Static", SS_OWNERDRAW, false},
+    {"Text2", "Edit", -1, false},                     {"Label3", "Static", SS_OWNERDRAW, false},
+    {"Command3", "Button", BS_PUSHBUTTON, true},      {"Text3", "Edit", -1, false},
+    {"Label4", "Static", SS_OWNERDRAW, false},        {"Option1", "Button", BS_AUTORADIOBUTTON, false},
+    {"Option2", "Button", BS_AUTORADIOBUTTON, true},  {"Check1", "Button", BS_AUTOCHECKBOX, true},
+    {"Command1", "Button", BS_PUSHBUTTON, true},      {"Command5", "Button", BS_PUSHBUTTON, true},
+    {"Command4", "Button", BS_PUSHBUTTON, true},      {"Picture1", "Static", SS_OWNERDRAW, true},
 };
 
-const Expected kForm2Controls[] = {
-    {"Label2", "Static", nullptr, 240, 120, 3495, 255, "Zelk - Varn's Encryption Tool - Bridé 128 bits", SS_OWNERDRAW,
-     false},
-    {"Label3", "Static", nullptr, 240, 360, 4335, 255, "Version 2.0 - 31/05/2002", SS_OWNERDRAW, false},
-    {"Label4", "Static", nullptr, 240, 720, 3255, 255, nullptr, SS_OWNERDRAW, false},
-    {"Label5", "Static", nullptr, 240, 960, 3255, 255, nullptr, SS_OWNERDRAW, false},
-    {"Label6", "Static", nullptr, 240, 1200, 3735, 255, nullptr, SS_OWNERDRAW, false},
-    {"Label1", "Static", nullptr, 240, 1680, 5895, 615,
-     "Les algorithmes utilisés sont relativement lents. Exemple : pour crypter un fichier de 3.3 MB sur un P4 à "
-     "1.4 GHz, il a fallu 45 secondes avec l'algorithme le plus rapide... (ou le moins lent ?)",
-     SS_OWNERDRAW, false},
-    {"Label7", "Static", nullptr, 240, 2280, 5895, 495,
-     "Par contre, ce programme présente l'avantage de pouvoir utiliser n'importe quelle clé : le fichier clé peut "
-     "être une image, un fichier texte, etc.",
-     SS_OWNERDRAW, false},
-    {"Label8", "Static", nullptr, 240, 2760, 5895, 615,
-     "Bien évidemment, je vous recommande de conserver précieusement votre fichier clé... Pour les adeptes des "
-     "mots de passe (y en a-t-il ?) : vous pouvez utiliser un fichier texte avec votre mot de passe comme fichier "
-     "clé.",
-     SS_OWNERDRAW, false},
-    {"Label9", "Static", nullptr, 240, 3600, 5895, 855,
-     "Ceci est la version bridée 128 bits de Zelk, ce qui signifie que seuls les 16 premiers octets (les 128 "
-     "premiers bits) du fichier clé sont pris en compte. En effet, en France, le cryptage est limité à 128 bits. "
-     "Si vous habitez un pays où le cryptage n'est pas limité, vous trouverez sur Varn la version non bridée de "
-     "Zelk.",
-     SS_OWNERDRAW, false},
-    {"Command1", "Button", nullptr, 2520, 4560, 1335, 375, "OK", BS_PUSHBUTTON, true},
+const Win32Control kForm2Win32Controls[] = {
+    {"Label2", "Static", SS_OWNERDRAW, false}, {"Label3", "Static", SS_OWNERDRAW, false},
+    {"Label4", "Static", SS_OWNERDRAW, false}, {"Label5", "Static", SS_OWNERDRAW, false},
+    {"Label6", "Static", SS_OWNERDRAW, false}, {"Label1", "Static", SS_OWNERDRAW, false},
+    {"Label7", "Static", SS_OWNERDRAW, false}, {"Label8", "Static", SS_OWNERDRAW, false},
+    {"Label9", "Static", SS_OWNERDRAW, false}, {"Command1", "Button", BS_PUSHBUTTON, true},
 };
+
+template <typename Row>
+const Row* Find(std::span<const Row> rows, std::string_view name) {
+  for (const Row& row : rows)
+    if (name == row.name) return &row;
+  return nullptr;
+}
 
 template <typename Window>
-void ExpectControls(const Window& window, const Expected* begin, const Expected* end) {
-  for (const Expected* e = begin; e != end; ++e) {
-    SCOPED_TRACE(e->name);
-    HWND control = window.Control(e->name);
+void ExpectControls(const Window& window, std::span<const testing::ExpectedControl> shared,
+                    std::span<const Win32Control> own) {
+  // Every control of the shared table is checked here, and nothing the shared table lacks.
+  for (const Win32Control& w : own) EXPECT_NE(Find(shared, w.name), nullptr) << w.name << ": in no shared row";
+  for (const testing::ExpectedControl& e : shared) {
+    SCOPED_TRACE(e.name);
+    const Win32Control* w = Find(own, e.name);
+    ASSERT_NE(w, nullptr) << "no Windows row";
+    HWND control = window.Control(e.name);
+    if (w->className == nullptr) {
+      EXPECT_EQ(control, nullptr);
+      continue;
+    }
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(GetAncestor(control, GA_ROOT), window.Window());
-    EXPECT_EQ(ClassName(control), e->className);
-    if (e->text != nullptr) EXPECT_EQ(Text(control), e->text); else EXPECT_FALSE(Text(control).empty());
+    EXPECT_EQ(ClassName(control), w->className);
+    EXPECT_EQ(Text(control), e.text);
 
     POINT origin{0, 0};
-    if (e->frame != nullptr) {
-      RECT frame = RectIn(window.Control(e->frame), window.Window());
+    if (e.container != nullptr) {
+      RECT frame = RectIn(window.Control(e.container), window.Window());
       origin = {frame.left, frame.top};
     }
     const RECT rect = RectIn(control, window.Window());
-    EXPECT_EQ(rect.left, origin.x + Px(e->left));
-    EXPECT_EQ(rect.top, origin.y + Px(e->top));
-    EXPECT_EQ(rect.right - rect.left, Px(e->width));
-    EXPECT_EQ(rect.bottom - rect.top, Px(e->height));
+    EXPECT_EQ(rect.left, origin.x + Px(e.left));
+    EXPECT_EQ(rect.top, origin.y + Px(e.top));
+    EXPECT_EQ(rect.right - rect.left, Px(e.width));
+    EXPECT_EQ(rect.bottom - rect.top, Px(e.height));
 
     const LONG style = Style(control);
-    EXPECT_EQ((style & WS_TABSTOP) != 0, e->tabStop);
-    EXPECT_EQ((style & WS_VISIBLE) != 0, e->visible);
-    EXPECT_EQ((style & WS_DISABLED) == 0, e->enabled);
+    EXPECT_EQ((style & WS_TABSTOP) != 0, w->tabStop);
+    EXPECT_EQ((style & WS_VISIBLE) != 0, e.visible);
+    EXPECT_EQ((style & WS_DISABLED) == 0, e.enabled);
     if (ClassName(control) == "Button") {
-      EXPECT_EQ(style & BS_TYPEMASK, e->type);  // no BS_DEFPUSHBUTTON: no default button
+      EXPECT_EQ(style & BS_TYPEMASK, w->type);  // no BS_DEFPUSHBUTTON: no default button
     } else if (ClassName(control) == "Static") {
-      EXPECT_EQ(style & SS_TYPEMASK, e->type);
-      if (*e->name == 'L') {
+      EXPECT_EQ(style & SS_TYPEMASK, w->type);
+      if (*e.name == 'L') {
         EXPECT_TRUE(style & SS_NOPREFIX);  // no access-key markers
       }
     } else {
@@ -178,7 +154,7 @@ TEST_F(Win32Windows, MainWindow) {
 }
 
 TEST_F(Win32Windows, MainWindowControls) {
-  ExpectControls(Form1Probe{*form1_}, std::begin(kForm1Controls), std::end(kForm1Controls));
+  ExpectControls(Form1Probe{*form1_}, testing::kForm1ExpectedControls, kForm1Win32Controls);
   EXPECT_TRUE(Style(form1_->Control("Option1")) & WS_GROUP);
   EXPECT_FALSE(Style(form1_->Control("Option2")) & WS_GROUP);  // one group of two
   EXPECT_TRUE(Style(form1_->Control("Check1")) & BS_MULTILINE);
@@ -244,7 +220,7 @@ TEST_F(Win32Windows, AboutWindow) {
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
   EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZELK_ICON_ABOUT)));
-  ExpectControls(Form2Probe{about}, std::begin(kForm2Controls), std::end(kForm2Controls));
+  ExpectControls(Form2Probe{about}, testing::kForm2ExpectedControls, kForm2Win32Controls);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+// Linux: the C library calls the tests stand in for, to inject a failure no real file
+// system here gives or to act at a chosen moment. Each is defined once, in
+// posix_interposed_calls.cpp, for every program linking zelk_posix_interposed_calls, and
+// goes to the kernel as it is unless a test has armed a hook for it. An armed hook takes
+// the whole call; it reaches the kernel through real:: when it means to.
+//
+// One more call is one more row here and its pass-through in real::.
+#include <cerrno>
+#include <functional>
+#include <sys/types.h>
+
+// name, result, parameters, arguments
+#define ZELK_INTERPOSED_CALLS(CALL)                                                                          \
+  CALL(fsync, int, (int fd), (fd))                                                                            \
+  CALL(fdatasync, int, (int fd), (fd))                                                                        \
+  CALL(linkat, int, (int oldFolder, const char* oldName, int newFolder, const char* newName, int flags),      \
+       (oldFolder, oldName, newFolder, newName, flags))                                                       \
+  CALL(renameat, int, (int oldFolder, const char* oldName, int newFolder, const char* newName),               \
+       (oldFolder, oldName, newFolder, newName))                                                              \
+  CALL(read, ssize_t, (int fd, void* buffer, size_t size), (fd, buffer, size))                                \
+  CALL(fchmod, int, (int fd, mode_t mode), (fd, mode))                                                        \
+  CALL(fchown, int, (int fd, uid_t owner, gid_t group), (fd, owner, group))                                   \
+  CALL(sync_file_range, int, (int fd, off64_t offset, off64_t count, unsigned int flags), (fd, offset, count, flags))
+
+namespace zelk::testing {
+
+// Each call as the kernel makes it, past any hook.
+namespace real {
+#define ZELK_REAL_CALL(name, result, parameters, arguments) result name parameters;
+ZELK_INTERPOSED_CALLS(ZELK_REAL_CALL)
+#undef ZELK_REAL_CALL
+}  // namespace real
+
+// A hook for each call; an empty one leaves the call alone.
+struct CallHooks {
+#define ZELK_CALL_HOOK(name, result, parameters, arguments) std::function<result parameters> name;
+  ZELK_INTERPOSED_CALLS(ZELK_CALL_HOOK)
+#undef ZELK_CALL_HOOK
+};
+
+// While it lives, the hooks given stand in for their calls; the others stay as they were.
+// Guards end in the reverse order of their making, as scopes do.
+class ArmedCalls {
+ public:
+  explicit ArmedCalls(const CallHooks& hooks);
+  ~ArmedCalls();
+  ArmedCalls(const ArmedCalls&) = delete;
+  ArmedCalls& operator=(const ArmedCalls&) = delete;
+
+ private:
+  CallHooks armed_;
+  const CallHooks* before_;
+};
+
+// A hook that fails every call with error, for any call that says so with -1 and errno.
+inline auto FailingWith(int error) {
+  return [error](auto...) {
+    errno = error;
+    return -1;
+  };
+}
+
+}  // namespace zelk::testing
