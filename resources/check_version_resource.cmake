@@ -24,8 +24,11 @@ if(EXE)
   endforeach()
 else()
   get_filename_component(rc_dir ${RC} DIRECTORY)
+  get_filename_component(rc_name ${RC} NAME)
+  # windres hands its preprocessor one shell line, which a quote in the clone's path would
+  # break: from the file's own folder, only its name is given.
   execute_process(
-    COMMAND ${WINDRES} --preprocessor=cpp --preprocessor-arg=-xc -I ${rc_dir} -i ${RC} -O coff -o ${OUT}
+    COMMAND ${WINDRES} --preprocessor=cpp --preprocessor-arg=-xc -I . -i ${rc_name} -O coff -o ${OUT}
     WORKING_DIRECTORY ${rc_dir} RESULT_VARIABLE compiled ERROR_VARIABLE errors)
   if(NOT compiled EQUAL 0)
     message(FATAL_ERROR "windres cannot compile ${RC}: ${errors}")
