@@ -1,11 +1,8 @@
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +10,7 @@
 #include "engine/posix/descriptor.h"
 #include "engine/posix/interrupt_cleanup.h"
 #include "engine/posix/write_back.h"
+#include "engine/temporary_name.h"
 
 namespace zelk {
 
@@ -20,22 +18,6 @@ using posix::CloseDescriptor;
 using posix::LastError;
 
 namespace {
-
-// A hidden name beside the output, for a file on its way into place, of at most nameMax bytes.
-std::string RandomName(const std::string& outputName, std::size_t nameMax) {
-  static std::mt19937_64 random{std::random_device{}()};
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, "%012llx.part",
-                static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-  // A long name is cut to leave room for the dots and the suffix, and between two characters:
-  // NTFS and exFAT refuse a name that is not whole UTF-8.
-  const std::size_t room = nameMax - std::min(nameMax, 2 + std::strlen(suffix));
-  std::size_t keep = std::min(outputName.size(), room);
-  while (keep > 0 && keep < outputName.size() && (static_cast<unsigned char>(outputName[keep]) & 0xC0) == 0x80) --keep;
-  std::string name(".");
-  name.append(outputName, 0, keep).append(".").append(suffix);
-  return name;
-}
 
 // A file system that keeps no owners or modes (FAT through FUSE: ENOSYS) has nothing to set.
 bool NotSupported(int error) { return error == ENOSYS || error == EOPNOTSUPP; }
@@ -134,17 +116,13 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   s.fd = ::openat(s.folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (s.fd >= 0) return {};
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return LastError();
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    std::string candidate = RandomName(s.outputName, s.nameMax);
+  return CreateUnderTemporaryName(s.outputName, s.nameMax, NameUnit::Utf8Byte, [&](const std::string& candidate) {
     s.fd = ::openat(s.folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (s.fd >= 0) {
-      s.temporaryName = candidate;
-      s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
-      return {};
-    }
-    if (errno != EEXIST) return LastError();
-  }
-  return std::make_error_code(std::errc::file_exists);
+    if (s.fd < 0) return LastError();
+    s.temporaryName = candidate;
+    s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
+    return std::error_code{};
+  });
 }
 
 std::error_code OutputFile::WriteAll(const std::uint8_t* buffer, std::size_t size) {
@@ -181,19 +159,19 @@ std::error_code OutputFile::Commit() {
     // rename, which replaces the earlier output in one step.
     if (LinkUnnamed(s.fd, s.folderFd, s.outputName) != 0) {
       if (errno != EEXIST) return LastError();
-      for (int attempt = 0; attempt < 32 && s.temporaryName.empty(); ++attempt) {
-        std::string candidate = RandomName(s.outputName, s.nameMax);
-        s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
-        if (LinkUnnamed(s.fd, s.folderFd, candidate) == 0) {
-          s.temporaryName = candidate;
-        } else {
-          int failed = errno;
-          posix::Forget(s.cleanupToken);
-          s.cleanupToken = -1;
-          if (failed != EEXIST) return {failed, std::generic_category()};
-        }
-      }
-      if (s.temporaryName.empty()) return std::make_error_code(std::errc::file_exists);
+      std::error_code error =
+          CreateUnderTemporaryName(s.outputName, s.nameMax, NameUnit::Utf8Byte, [&](const std::string& candidate) {
+            s.cleanupToken = posix::RemoveOnInterrupt(s.folderFd, candidate.c_str(), false);
+            if (LinkUnnamed(s.fd, s.folderFd, candidate) == 0) {
+              s.temporaryName = candidate;
+              return std::error_code{};
+            }
+            std::error_code failed = LastError();
+            posix::Forget(s.cleanupToken);
+            s.cleanupToken = -1;
+            return failed;
+          });
+      if (error) return error;
     }
   }
   if (!s.temporaryName.empty()) {
