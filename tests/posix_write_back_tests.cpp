@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/posix/write_back.h"
+#include "engine/linux/write_back.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/temp_dir.h"
 
@@ -49,7 +49,7 @@ extern "C" int sync_file_range(int fd, off64_t offset, off64_t count, unsigned i
 namespace zelk::testing {
 namespace {
 
-constexpr std::size_t kChunk = posix::kWriteBackChunk;
+constexpr std::size_t kChunk = linux::kWriteBackChunk;
 const Bytes kKey{0x5a, 0x17, 0xc3};
 
 // The whole file in one read: byte by byte, as ReadBytes goes, is slow under the sanitizers
