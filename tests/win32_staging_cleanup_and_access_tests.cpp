@@ -20,6 +20,9 @@
 #include "tests/win32_path_spellings.h"
 
 namespace zelk::testing {
+
+using win32::Win32Path;
+
 namespace {
 
 // The access lists the program gives folders, seen on their way to the system: wine

@@ -20,6 +20,9 @@ namespace {
 
 using win32::BadPath;
 using win32::LastError;
+using win32::Utf8FromWide;
+using win32::WideFromUtf8;
+using win32::Win32Path;
 
 // The user's own account, and the default owner of what the process creates (the
 // Administrators group for an elevated process).

@@ -8,6 +8,8 @@
 
 namespace zelk {
 
+using win32::Utf8FromWide;
+
 // "TEMPZelk" in the user's own temporary folder, which only that user can enter,
 // rather than a folder at the root of C: that every account shares.
 std::optional<std::string> DefaultStagingFolder() {
