@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "engine/interrupt_cleanup.h"
 #include "engine/posix/descriptor.h"
 #include "engine/posix/interrupt_cleanup.h"
 #include "engine/temporary_name.h"
@@ -23,9 +24,13 @@ std::error_code HiddenName::Take(int folderFd, const std::string& outputName,
                                  const std::function<int(const char*)>& make) {
   folderFd_ = folderFd;
   return CreateUnderTemporaryName(outputName, NameMax(folderFd), NameUnit::Utf8Byte, [&](const std::string& name) {
+    InterruptionsHeld held;
     if (make(name.c_str()) != 0) return LastError();
+    if (auto error = RemoveOnInterrupt(folderFd, name.c_str(), false, token_)) {
+      ::unlinkat(folderFd, name.c_str(), 0);
+      return error;
+    }
     name_ = name;
-    token_ = RemoveOnInterrupt(folderFd, name.c_str(), false);
     return std::error_code{};
   });
 }

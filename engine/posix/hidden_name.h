@@ -9,7 +9,8 @@
 namespace zelk::posix {
 
 // The name comes from the neutral rule (engine/temporary_name.h), cut to the folder's own
-// limit. While the file has it, an interruption of the program removes it.
+// limit. While the file has it, an interruption of the program removes it; where that cannot
+// be promised, the file does not keep the name and Take fails.
 class HiddenName {
  public:
   HiddenName() = default;

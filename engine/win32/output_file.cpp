@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
 #include "engine/temporary_name.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/path.h"
@@ -70,6 +71,8 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
     std::optional<std::wstring> wide = WideFromUtf8(candidate);
     if (!wide) return BadPath();
     const std::wstring path = folder + *wide;
+    // Marked for deletion before Ctrl+C can end the program.
+    InterruptionsHeld held;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();

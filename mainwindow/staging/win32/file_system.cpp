@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/interrupt_cleanup.h"
 #include "engine/win32/path.h"
@@ -178,6 +179,7 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
     std::wstring parent = native->substr(0, at);
     if (!CreateDirectoryW(parent.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
   }
+  InterruptionsHeld held;
   PrivateSecurity security;
   bool existed = false;
   if (!CreateDirectoryW(native->c_str(), security.Get())) {
@@ -203,7 +205,12 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
       SetSecurityInfo(opened->handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                       nullptr, nullptr, security.Acl(), nullptr) != ERROR_SUCCESS)
     return std::make_error_code(std::errc::permission_denied);
-  opened->folderToken = win32::RemoveFolderOnInterrupt(opened->handle);
+  if (auto error = win32::RemoveFolderOnInterrupt(opened->handle, opened->folderToken)) {
+    // No folder stays that an interruption would leave: it goes when let go, if empty.
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(opened->handle, FileDispositionInfo, &remove, sizeof remove);
+    return error;
+  }
   folder_ = opened.release();
   return {};
 }
@@ -229,12 +236,17 @@ std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to
   if (destination.empty()) return BadPath();
   // CREATE_NEW fails on anything already there, a link included. The copy takes the
   // folder's user-only access list.
+  InterruptionsHeld held;
   HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  to = handle;
   win32::Forget(folder_->copyToken);
+  if (auto error = win32::RemoveOnInterrupt(destination, folder_->copyToken)) {
+    CloseHandle(handle);
+    DeleteFileW(destination.c_str());
+    return error;
+  }
+  to = handle;
   folder_->copy = destination;
-  folder_->copyToken = win32::RemoveOnInterrupt(destination);
   return {};
 }
 
