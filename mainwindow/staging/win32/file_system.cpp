@@ -254,6 +254,8 @@ std::error_code FileSystem::CloseCopy(NativeHandle to) { return CloseHandle(to) 
 
 std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
   // Listed through the handle held: opening the folder again would clash with its lock.
+  // 64 KiB a call, some hundreds of names; any size lists them all, each call going on where
+  // the last one stopped.
   std::vector<std::uint64_t> buffer(8192);
   for (auto kind = FileFullDirectoryRestartInfo;; kind = FileFullDirectoryInfo) {
     if (!GetFileInformationByHandleEx(folder_->handle, kind, buffer.data(), buffer.size() * sizeof buffer[0])) {
