@@ -45,6 +45,7 @@ std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_
 }
 
 std::error_code CopyUpTo(InputFile& from, NativeHandle to, std::uint64_t maxBytes) {
+  // Any size copies the same bytes; staging copies no more than a key's cycle.
   constexpr std::size_t kChunk = 1 << 16;
   auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
   while (maxBytes > 0) {

@@ -7,8 +7,8 @@
 
 namespace zelk {
 
-// The engine's whole access to files, one implementation per platform (engine/posix/,
-// engine/win32/). Paths are UTF-8.
+// The engine's whole access to files, one implementation per platform (engine/posix/ with
+// engine/linux/, engine/win32/). Paths are UTF-8.
 
 #ifdef _WIN32
 using NativeHandle = void*;  // a HANDLE

@@ -8,4 +8,13 @@ namespace zelk {
 // (engine/posix/interrupt_cleanup.h, engine/win32/interrupt_cleanup.h).
 void InstallInterruptCleanup();
 
+// While one lives, an interruption waits: a file made and its removal registered meanwhile
+// are one step to the clean-up, which never finds the one without the other.
+class InterruptionsHeld {
+ public:
+  InterruptionsHeld();
+  ~InterruptionsHeld();
+  InterruptionsHeld(InterruptionsHeld&&) = delete;  // nor copied: one hold, one release
+};
+
 }  // namespace zelk

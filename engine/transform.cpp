@@ -15,8 +15,13 @@
 namespace zelk {
 namespace {
 
+// The page of x86-64 and of most systems; where pages are larger the alignment helps less,
+// and is never wrong.
 constexpr std::size_t kPageSize = 4096;
+// The key cycle laid out over this many bytes (see Transform). A stretch of no whole cycle
+// would be empty, and the loop over a block would never end.
 constexpr std::size_t kKeyStretch = 4096;
+static_assert(kKeyStretch >= KeyStream::kMaxCycle);
 
 // The output must not be the input or a key: replacing it would destroy the user's file.
 // Only an output that does not exist yet is surely none of them.

@@ -19,7 +19,7 @@ class FrenchChooserTests : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(QLocale::system().language() != QLocale::French);  // set by the test's environment
-    zelk::UseFrench(*qApp);
+    zelk::qt::UseFrench(*qApp);
   }
 
   void captionsAndButtons() {

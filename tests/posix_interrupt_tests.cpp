@@ -1,16 +1,11 @@
 // Linux: a run stopped mid-write by a signal, or killed outright, leaves no temporary and
 // keeps the earlier output; its output is private while it is written.
 #include <csignal>
-#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,42 +14,13 @@
 #include "engine/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_child.h"
+#include "tests/posix_unnamed_files.h"
 #include "tests/temp_dir.h"
 #include "tests/fake_common_dialog.h"
 #include "engine/transform.h"
 
 namespace zelk::testing {
 namespace {
-
-#if defined(__x86_64__)
-constexpr bool kCanRefuseUnnamedFiles = true;
-#else
-constexpr bool kCanRefuseUnnamedFiles = false;  // the filter below knows x86-64 system calls only
-#endif
-
-// Makes the kernel refuse unnamed files in this process, as vfat, exfat or NFS do.
-bool RefuseUnnamedFiles() {
-#if defined(__x86_64__)
-  constexpr unsigned kUnnamedBit = O_TMPFILE & ~O_DIRECTORY;
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 4),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kUnnamedBit),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kUnnamedBit, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-  return false;
-#endif
-}
 
 // The child stops at its first write past this size, inside the run, and waits there.
 constexpr rlim_t kStopAfter = 2 * kTransformBlockSize + 4096;

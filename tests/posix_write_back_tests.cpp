@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/posix/write_back.h"
+#include "engine/linux/write_back.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_interposed_calls.h"
 #include "tests/temp_dir.h"
@@ -22,7 +22,7 @@
 namespace zelk::testing {
 namespace {
 
-constexpr std::size_t kChunk = posix::kWriteBackChunk;
+constexpr std::size_t kChunk = linux::kWriteBackChunk;
 const Bytes kKey{0x5a, 0x17, 0xc3};
 
 constexpr unsigned kStart = SYNC_FILE_RANGE_WRITE;

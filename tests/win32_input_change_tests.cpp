@@ -14,6 +14,9 @@
 #include "tests/temp_dir.h"
 
 namespace zelk::testing {
+
+using win32::Win32Path;
+
 namespace {
 
 // What a run compares to tell that another program changed its input while it read it.

@@ -12,6 +12,10 @@
 
 namespace zelk::testing {
 
+using win32::Utf8FromWide;
+using win32::WideFromUtf8;
+using win32::Win32Path;
+
 inline std::wstring Wide(const std::string& utf8) { return WideFromUtf8(utf8).value(); }
 inline std::string Utf8(const std::wstring& wide) { return Utf8FromWide(wide).value(); }
 

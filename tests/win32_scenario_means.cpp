@@ -11,6 +11,9 @@
 #include "tests/win32_import_patch.h"
 
 namespace zelk::testing {
+
+using win32::Win32Path;
+
 namespace {
 
 std::wstring Native(const std::string& path) { return Win32Path(path).value_or(std::wstring()); }

@@ -9,6 +9,8 @@
 
 namespace zelk::testing {
 
+using win32::WideFromUtf8;
+
 // A pipe that a program of the user's serves: a stream, not a file on a disk, whatever
 // its name or attributes say. Each open takes one of its instances.
 class ServedPipe {

@@ -21,6 +21,9 @@
 #include "tests/fake_common_dialog.h"
 
 namespace zelk::testing {
+
+using win32::Win32Path;
+
 namespace {
 
 // The access lists the program gives folders, seen on their way to the system: wine

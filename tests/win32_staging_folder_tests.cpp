@@ -20,6 +20,9 @@
 #include "engine/win32/path.h"
 
 namespace zelk::testing {
+
+using win32::Win32Path;
+
 namespace {
 
 TEST(Win32FileSystemTest, FileNameIsTheLastComponentForEverySeparator) {

@@ -21,6 +21,10 @@
 #include "engine/win32/path.h"
 
 namespace zelk::testing {
+
+using win32::Utf8FromWide;
+using win32::Win32Path;
+
 namespace {
 
 class Win32TransformTest : public ::testing::Test {

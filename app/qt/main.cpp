@@ -13,15 +13,15 @@ int main(int argc, char** argv) {
 
   // Qt's own file chooser, the one the French translations reach.
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-  zelk::PlatformStartGuard guard;
+  zelk::qt::PlatformStartGuard guard;
   QApplication app(argc, argv);
   guard.Started();
   QApplication::setApplicationName(QStringLiteral("Zelk"));
   QApplication::setApplicationVersion(QStringLiteral("2.0"));
   QApplication::setDesktopFileName(QStringLiteral("zelk"));
-  QApplication::setWindowIcon(zelk::AboutWindowIcon(app.devicePixelRatio()));
-  zelk::UseFrench(app);
-  zelk::ChooseWindowsFont();
+  QApplication::setWindowIcon(zelk::qt::AboutWindowIcon(app.devicePixelRatio()));
+  zelk::qt::UseFrench(app);
+  zelk::qt::ChooseWindowsFont();
 
   zelk::qt::Form1 form1;
   form1.show();

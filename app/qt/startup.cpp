@@ -13,7 +13,7 @@
 #include "about/form2_layout.h"
 #include "mainwindow/main_window_state.h"
 
-namespace zelk {
+namespace zelk::qt {
 namespace {
 
 // stderr as it was before the guard, and the file that holds what was written since.
@@ -102,4 +102,4 @@ void ChooseWindowsFont() {
   qt::SetDialogFont(qt::ChooseDialogFont(texts));
 }
 
-}  // namespace zelk
+}  // namespace zelk::qt

@@ -2,7 +2,7 @@
 
 class QApplication;
 
-namespace zelk {
+namespace zelk::qt {
 
 // Qt ends the program with an abort and a page of advice when no platform plugin can
 // start (no display, or a display of a kind it has no plugin for), and the libraries it
@@ -27,4 +27,4 @@ void UseFrench(QApplication& app);
 // Picks the font of both windows for every text they show.
 void ChooseWindowsFont();
 
-}  // namespace zelk
+}  // namespace zelk::qt

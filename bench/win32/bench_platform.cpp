@@ -9,6 +9,9 @@
 
 namespace zelk::bench {
 
+using win32::Utf8FromWide;
+using win32::Win32Path;
+
 // argv holds the ANSI code page's idea of the arguments; accented paths need the wide ones.
 std::vector<std::string> Arguments(int, char**) {
   std::vector<std::string> arguments;

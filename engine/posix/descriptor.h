@@ -10,8 +10,8 @@ namespace zelk::posix {
 
 inline std::error_code LastError() { return {errno, std::generic_category()}; }
 
-// Closes fd, if open, and marks it closed. On Linux the descriptor is gone even when close()
-// fails, so no retry.
+// Closes fd, if open, and marks it closed. No retry: Linux lets the descriptor go even when
+// close() fails, and a retry could close one just reused (POSIX leaves this to the system).
 inline std::error_code CloseDescriptor(int& fd) {
   if (fd < 0) return {};
   int closing = fd;

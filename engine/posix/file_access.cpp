@@ -66,14 +66,6 @@ std::error_code InputFile::Identity(FileIdentity& identity) const {
   return {};
 }
 
-std::error_code InputFile::Version(FileVersion& version) const {
-  struct stat info {};
-  if (::fstat(handle_, &info) != 0) return LastError();
-  version = {static_cast<std::uint64_t>(info.st_size),
-             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-  return {};
-}
-
 std::error_code IdentityOf(const std::string& path, FileIdentity& identity) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return LastError();

@@ -16,29 +16,37 @@ namespace zelk {
 namespace posix {
 namespace {
 
+// The signals InstallInterruptCleanup catches.
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+
 struct Removal {
   volatile std::sig_atomic_t armed = 0;
   int folderFd = -1;
   int flags = 0;
   char name[NAME_MAX + 1] = {};
 };
-Removal removals[8];
+// Fixed, as the handler may not allocate: as many entries as a command holds at most at once,
+// the staging folder, the key copy in it and the output's hidden name. A step that finds no
+// free entry fails, so a leak shows as a failed run, never as a file left behind.
+Removal removals[3];
 
 }  // namespace
 
-int RemoveOnInterrupt(int folderFd, const char* name, bool isFolder) {
-  if (std::strlen(name) > NAME_MAX) return -1;
-  for (int token = 0; token < static_cast<int>(std::size(removals)); ++token) {
-    Removal& removal = removals[token];
+std::error_code RemoveOnInterrupt(int folderFd, const char* name, bool isFolder, int& token) {
+  token = -1;
+  if (std::strlen(name) > NAME_MAX) return std::make_error_code(std::errc::filename_too_long);
+  for (int slot = 0; slot < static_cast<int>(std::size(removals)); ++slot) {
+    Removal& removal = removals[slot];
     if (removal.armed) continue;
     removal.folderFd = folderFd;
     removal.flags = isFolder ? AT_REMOVEDIR : 0;
     std::strcpy(removal.name, name);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     removal.armed = 1;
-    return token;
+    token = slot;
+    return {};
   }
-  return -1;
+  return std::make_error_code(std::errc::no_buffer_space);
 }
 
 void Forget(int token) {
@@ -61,10 +69,26 @@ void RemoveUnfinishedFiles(int signal) {
   ::raise(signal);
 }
 
+// One thread only: a count lets holds nest, the outermost one giving the mask back.
+int holds = 0;
+sigset_t maskBeforeHolds;
+
 }  // namespace
 
+InterruptionsHeld::InterruptionsHeld() {
+  if (holds++ > 0) return;
+  sigset_t interruptions;
+  sigemptyset(&interruptions);
+  for (int signal : posix::kInterruptions) sigaddset(&interruptions, signal);
+  ::pthread_sigmask(SIG_BLOCK, &interruptions, &maskBeforeHolds);
+}
+
+InterruptionsHeld::~InterruptionsHeld() {
+  if (--holds == 0) ::pthread_sigmask(SIG_SETMASK, &maskBeforeHolds, nullptr);
+}
+
 void InstallInterruptCleanup() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : posix::kInterruptions) {
     struct sigaction current {};
     // A signal the program was started to ignore (nohup) stays ignored.
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;

@@ -1,12 +1,17 @@
 #pragma once
 
-// POSIX only: the entries that InstallInterruptCleanup's signal handler removes.
+// POSIX only: the entries that InstallInterruptCleanup's signal handler removes. A step
+// that makes what an entry names registers it under InterruptionsHeld.
+
+#include <system_error>
 
 namespace zelk::posix {
 
 // Until Forget, an interruption removes name inside the open folder folderFd (an empty
-// folder when isFolder). The name is copied. Gives a token for Forget, or -1 when full.
-int RemoveOnInterrupt(int folderFd, const char* name, bool isFolder);
+// folder when isFolder). The name is copied; token receives what Forget takes. Fails, arming
+// nothing, when the table is full (no_buffer_space) or the name longer than any folder takes
+// (filename_too_long): the caller must then leave nothing of that name behind.
+std::error_code RemoveOnInterrupt(int folderFd, const char* name, bool isFolder, int& token);
 // The entry needs no removal any more (done, or put in place). Ignores -1.
 void Forget(int token);
 

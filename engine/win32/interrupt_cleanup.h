@@ -1,17 +1,21 @@
 #pragma once
 
-// Windows only: the entries that InstallInterruptCleanup's console handler removes.
-// Implemented in win32_file_access.cpp. (An unfinished output needs no entry: it is marked
-// for deletion from its creation, so Windows removes it however the program ends.)
+// Windows only: the entries that InstallInterruptCleanup's console handler removes,
+// implemented in engine/win32/interrupt_cleanup.cpp. (An unfinished output needs no entry:
+// it is marked for deletion from its creation, so Windows removes it however the program ends.)
+// A step that makes what an entry names registers it under InterruptionsHeld.
 
 #include <string>
+#include <system_error>
 
 namespace zelk::win32 {
 
 // Until Forget, an interruption removes the file at path (a \\?\ path), or, given a folder
-// handle opened with DELETE access, that empty folder. Gives a token for Forget, or -1.
-int RemoveOnInterrupt(const std::wstring& path);
-int RemoveFolderOnInterrupt(void* folder);
+// handle opened with DELETE access, that empty folder. token receives what Forget takes.
+// Fails, arming nothing, when the table is full (no_buffer_space): the caller must then leave
+// nothing behind that the entry was to remove.
+std::error_code RemoveOnInterrupt(const std::wstring& path, int& token);
+std::error_code RemoveFolderOnInterrupt(void* folder, int& token);
 // The entry needs no removal any more. Ignores -1.
 void Forget(int token);
 

@@ -1,11 +1,11 @@
 #include <windows.h>
 
-#include <cstdio>
-#include <random>
-
 #include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
+#include "engine/temporary_name.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/path.h"
+#include "engine/win32/utf16.h"
 
 namespace zelk {
 
@@ -27,6 +27,9 @@ std::error_code CheckReplaceable(const std::wstring& path) {
   CloseOne(handle);
   return error;
 }
+
+// The longest name NTFS, exFAT and FAT's long names take, in UTF-16 units.
+constexpr std::size_t kLongestName = 255;
 
 // Splits a \\?\ path after its last separator.
 std::size_t NameStart(const std::wstring& path) {
@@ -60,32 +63,26 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   std::optional<std::wstring> target = Win32Path(outputPath);
   if (!target) return BadPath();
   if (auto error = CheckReplaceable(*target)) return error;
-  std::size_t nameStart = NameStart(*target);
-  if (nameStart == target->size()) return BadPath();
-  // Long names are cut so that the temporary name still fits the 255-character limit,
-  // never between the two halves of a surrogate pair.
-  std::wstring name = target->substr(nameStart, 200);
-  if (!name.empty() && IS_HIGH_SURROGATE(name.back())) name.pop_back();
-  std::wstring prefix = target->substr(0, nameStart) + L"." + name + L".";
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    wchar_t suffix[24];
-    std::swprintf(suffix, 24, L"%012llx.part", static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-    std::wstring candidate = prefix + suffix;
-    HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+  const std::size_t nameStart = NameStart(*target);
+  std::optional<std::string> name = Utf8FromWide(std::wstring_view(*target).substr(nameStart));
+  if (!name || name->empty()) return BadPath();
+  const std::wstring folder = target->substr(0, nameStart);
+  return CreateUnderTemporaryName(*name, kLongestName, NameUnit::Utf16Unit, [&](const std::string& candidate) {
+    std::optional<std::wstring> wide = WideFromUtf8(candidate);
+    if (!wide) return BadPath();
+    const std::wstring path = folder + *wide;
+    // Marked for deletion before Ctrl+C can end the program.
+    InterruptionsHeld held;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      state_->handle = handle;
-      state_->temporaryPath = candidate;
-      state_->outputPath = *target;
-      FILE_DISPOSITION_INFO remove{TRUE};
-      if (!SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove)) return LastError();
-      return {};
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
-  }
-  return std::make_error_code(std::errc::file_exists);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    state_->handle = handle;
+    state_->temporaryPath = path;
+    state_->outputPath = *target;
+    FILE_DISPOSITION_INFO remove{TRUE};
+    if (!SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove)) return LastError();
+    return std::error_code{};
+  });
 }
 
 std::error_code OutputFile::WriteAll(const std::uint8_t* buffer, std::size_t size) {

@@ -4,7 +4,7 @@
 
 #include "engine/win32/utf16.h"
 
-namespace zelk {
+namespace zelk::win32 {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::error_code LastWin32Error() {
   return {static_cast<int>(error), std::system_category()};
 }
 
-}  // namespace zelk
+}  // namespace zelk::win32

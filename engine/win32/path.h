@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace zelk {
+namespace zelk::win32 {
 
 // The form of a UTF-8 path to give the wide file API: absolute, with "." and ".."
 // resolved, and with the \\?\ prefix so that paths beyond 260 characters work.
@@ -21,4 +21,4 @@ std::optional<std::wstring> Win32Path(const std::string& path);
 // the engine tests for (a missing file, a full disk...), whatever the C++ library maps.
 std::error_code LastWin32Error();
 
-}  // namespace zelk
+}  // namespace zelk::win32

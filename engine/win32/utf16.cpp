@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace zelk {
+namespace zelk::win32 {
 
 std::optional<std::wstring> WideFromUtf8(std::string_view text) {
   if (text.empty()) return std::wstring();
@@ -24,4 +24,4 @@ std::optional<std::string> Utf8FromWide(std::wstring_view text) {
   return narrow;
 }
 
-}  // namespace zelk
+}  // namespace zelk::win32

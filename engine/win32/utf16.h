@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelk {
+namespace zelk::win32 {
 
 // None when text is not valid UTF-8 (or not valid UTF-16 the other way), so that a path
 // is never turned into the name of another file.
@@ -18,4 +18,4 @@ std::optional<std::string> Utf8FromWide(std::wstring_view text);
 inline std::wstring Widen(std::string_view utf8) { return WideFromUtf8(utf8).value_or(std::wstring()); }
 inline std::string Narrow(std::wstring_view wide) { return Utf8FromWide(wide).value_or(std::string()); }
 
-}  // namespace zelk
+}  // namespace zelk::win32

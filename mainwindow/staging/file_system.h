@@ -33,7 +33,8 @@ class FileSystem {
   virtual std::string GetFileName(const std::string& path);
   // Opens the staging folder at path, creating it (and missing parents) for the user alone
   // when absent, and holds it, locked against other instances, until DeleteFolder.
-  // Refused when it is a link, not the user's, in a base folder others may change, or in use.
+  // Refused when it is a link, not the user's, in a base folder others may change, in use, or
+  // when an interruption of the program could not be made to remove it.
   virtual std::error_code CreateFolder(const std::string& path);
   // The open staging folder's path, links resolved: where the run finds the staged copy.
   virtual std::string FolderPath() const;
@@ -60,7 +61,8 @@ class FileSystem {
   // platform would read as another name.
   static bool IsPlainName(const std::string& name);
   // Makes the file name in the open folder for writing, never over anything already there,
-  // for the user alone, and removed should the program be interrupted before it is deleted.
+  // for the user alone, and removed should the program be interrupted before it is deleted;
+  // not made at all where that cannot be promised.
   std::error_code CreateCopy(const std::string& name, NativeHandle& to);
   static std::error_code CloseCopy(NativeHandle to);
   // The names of the files (not folders) in the open folder; a folder changed while it is

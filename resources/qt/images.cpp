@@ -3,7 +3,7 @@
 #include <QString>
 #include <cmath>
 
-namespace zelk {
+namespace zelk::qt {
 namespace {
 
 constexpr int kIconSizes[] = {16, 24, 48, 64, 128, 256};
@@ -37,4 +37,4 @@ QPixmap BannerPixmap(qreal devicePixelRatio) {
 QIcon MainWindowIcon(qreal devicePixelRatio) { return WindowIcon("icon_main", devicePixelRatio); }
 QIcon AboutWindowIcon(qreal devicePixelRatio) { return WindowIcon("icon_about", devicePixelRatio); }
 
-}  // namespace zelk
+}  // namespace zelk::qt

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace zelk {
+namespace zelk::qt {
 
 // The windows' images for a screen of the given device pixel ratio (1 at 96 dpi). At 1 they
 // are the 96-dpi originals, unchanged; on a scaled screen they come from images drawn at
@@ -16,4 +16,4 @@ QPixmap BannerPixmap(qreal devicePixelRatio);
 QIcon MainWindowIcon(qreal devicePixelRatio);
 QIcon AboutWindowIcon(qreal devicePixelRatio);
 
-}  // namespace zelk
+}  // namespace zelk::qt

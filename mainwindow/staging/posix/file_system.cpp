@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
 #include "engine/posix/descriptor.h"
 #include "engine/posix/interrupt_cleanup.h"
 
@@ -104,7 +105,10 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
   opened->path = (parent / opened->name).string();
 
   // Another instance may remove the folder between our open and our lock: then start over.
+  // Each new start needs another such removal in that very gap; eight in a row are someone
+  // doing it on purpose, and the folder is reported busy rather than fought over.
   for (int attempt = 0; attempt < 8; ++attempt) {
+    InterruptionsHeld held;
     const char* name = opened->name.c_str();
     if (::mkdirat(opened->parentFd, name, 0700) != 0 && errno != EEXIST) return LastError();
     int fd = ::openat(opened->parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -122,7 +126,11 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return LastError();
     struct stat linked {};
     if (::fstatat(opened->parentFd, name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && SameIdentity(info, linked)) {
-      opened->folderToken = posix::RemoveOnInterrupt(opened->parentFd, name, true);
+      if (auto error = posix::RemoveOnInterrupt(opened->parentFd, name, true, opened->folderToken)) {
+        // No folder stays that an interruption would leave: it goes, if empty (we hold it).
+        ::unlinkat(opened->parentFd, name, AT_REMOVEDIR);
+        return error;
+      }
       folder_ = opened.release();
       return {};
     }
@@ -145,11 +153,16 @@ std::error_code FileSystem::DeleteFile(const std::string& name) {
 }
 
 std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to) {
+  InterruptionsHeld held;
   to = ::openat(folder_->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (to < 0) return LastError();
   posix::Forget(folder_->copyToken);
+  if (auto error = posix::RemoveOnInterrupt(folder_->fd, name.c_str(), false, folder_->copyToken)) {
+    ::unlinkat(folder_->fd, name.c_str(), 0);
+    CloseDescriptor(to);
+    return error;
+  }
   folder_->copyName = name;
-  folder_->copyToken = posix::RemoveOnInterrupt(folder_->fd, name.c_str(), false);
   return {};
 }
 

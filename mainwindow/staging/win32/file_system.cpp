@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/file_access.h"
+#include "engine/interrupt_cleanup.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/interrupt_cleanup.h"
 #include "engine/win32/path.h"
@@ -20,6 +21,9 @@ namespace {
 
 using win32::BadPath;
 using win32::LastError;
+using win32::Utf8FromWide;
+using win32::WideFromUtf8;
+using win32::Win32Path;
 
 // The user's own account, and the default owner of what the process creates (the
 // Administrators group for an elevated process).
@@ -175,6 +179,7 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
     std::wstring parent = native->substr(0, at);
     if (!CreateDirectoryW(parent.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
   }
+  InterruptionsHeld held;
   PrivateSecurity security;
   bool existed = false;
   if (!CreateDirectoryW(native->c_str(), security.Get())) {
@@ -200,7 +205,12 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
       SetSecurityInfo(opened->handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                       nullptr, nullptr, security.Acl(), nullptr) != ERROR_SUCCESS)
     return std::make_error_code(std::errc::permission_denied);
-  opened->folderToken = win32::RemoveFolderOnInterrupt(opened->handle);
+  if (auto error = win32::RemoveFolderOnInterrupt(opened->handle, opened->folderToken)) {
+    // No folder stays that an interruption would leave: it goes when let go, if empty.
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(opened->handle, FileDispositionInfo, &remove, sizeof remove);
+    return error;
+  }
   folder_ = opened.release();
   return {};
 }
@@ -226,12 +236,17 @@ std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to
   if (destination.empty()) return BadPath();
   // CREATE_NEW fails on anything already there, a link included. The copy takes the
   // folder's user-only access list.
+  InterruptionsHeld held;
   HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  to = handle;
   win32::Forget(folder_->copyToken);
+  if (auto error = win32::RemoveOnInterrupt(destination, folder_->copyToken)) {
+    CloseHandle(handle);
+    DeleteFileW(destination.c_str());
+    return error;
+  }
+  to = handle;
   folder_->copy = destination;
-  folder_->copyToken = win32::RemoveOnInterrupt(destination);
   return {};
 }
 
@@ -239,6 +254,8 @@ std::error_code FileSystem::CloseCopy(NativeHandle to) { return CloseHandle(to) 
 
 std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
   // Listed through the handle held: opening the folder again would clash with its lock.
+  // 64 KiB a call, some hundreds of names; any size lists them all, each call going on where
+  // the last one stopped.
   std::vector<std::uint64_t> buffer(8192);
   for (auto kind = FileFullDirectoryRestartInfo;; kind = FileFullDirectoryInfo) {
     if (!GetFileInformationByHandleEx(folder_->handle, kind, buffer.data(), buffer.size() * sizeof buffer[0])) {

@@ -8,10 +8,12 @@
 
 namespace zelk {
 
+using win32::Utf8FromWide;
+
 // "TEMPZelk" in the user's own temporary folder, which only that user can enter,
 // rather than a folder at the root of C: that every account shares.
 std::optional<std::string> DefaultStagingFolder() {
-  wchar_t buffer[MAX_PATH + 1];
+  wchar_t buffer[MAX_PATH + 1];  // the longest path GetTempPath gives
   DWORD size = GetTempPathW(MAX_PATH + 1, buffer);
   if (size == 0 || size > MAX_PATH) return std::nullopt;
   std::wstring folder(buffer, size);

@@ -1,15 +1,15 @@
 #pragma once
 
-// Linux: a file being written is sent to the disk chunk by chunk as it grows, rather than
+// A file being written is sent to the disk chunk by chunk as it grows, rather than
 // all at once by the final fsync, so that the machine's dirty memory stays near two chunks,
 // other programs' flushes do not queue behind the whole output, and the written pages
-// leave the cache instead of pushing out everyone else's.
+// leave the cache instead of pushing out everyone else's. sync_file_range is Linux's own.
 
 #include <cstddef>
 #include <sys/types.h>
 #include <system_error>
 
-namespace zelk::posix {
+namespace zelk::linux {
 
 // Large enough to keep the disk busy between two waits, small enough that the dirty
 // memory stays low. Chosen by measurement (bench/compare).
@@ -32,4 +32,4 @@ class WriteBack {
   bool supported_ = true;
 };
 
-}  // namespace zelk::posix
+}  // namespace zelk::linux

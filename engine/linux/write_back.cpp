@@ -1,11 +1,13 @@
-#include "engine/posix/write_back.h"
+#include "engine/linux/write_back.h"
 
 #include <cerrno>
 #include <fcntl.h>
 
 #include "engine/posix/descriptor.h"
 
-namespace zelk::posix {
+namespace zelk::linux {
+
+using posix::LastError;
 
 std::error_code WriteBack::SyncRange(int fd, off_t offset, unsigned flags) {
   int result;
@@ -37,4 +39,4 @@ std::error_code WriteBack::Written(int fd, std::size_t size) {
   return {};
 }
 
-}  // namespace zelk::posix
+}  // namespace zelk::linux

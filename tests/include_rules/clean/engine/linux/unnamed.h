@@ -1,0 +1,2 @@
+#include <fcntl.h>
+#include "engine/posix/io.h"

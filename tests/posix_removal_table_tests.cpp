@@ -1,0 +1,103 @@
+// Linux: what an interruption is to remove stands in a table of fixed size. A step that
+// finds no free entry fails its run, and leaves nothing that an interruption could no
+// longer remove: no staging folder, no key copy, no hidden output.
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "engine/interrupt_cleanup.h"
+#include "engine/posix/interrupt_cleanup.h"
+#include "mainwindow/form1_logic.h"
+#include "mainwindow/staging/file_system.h"
+#include "tests/posix_child.h"
+#include "tests/posix_unnamed_files.h"
+#include "tests/temp_dir.h"
+
+namespace zelk::testing {
+namespace {
+
+struct TableCase {
+  const char* what;
+  int freeEntries;  // left in the table when the command starts
+  bool staging;
+  bool unnamedRefused;  // the output needs its hidden name from the start
+  bool earlier;         // an earlier output: the unnamed output needs a hidden name to replace it
+  bool succeeds;
+};
+
+// Takes every free entry but `left`, with entries that name nothing; gives those it holds.
+std::vector<int> FillTable(int left) {
+  std::vector<int> tokens;
+  int token = -1;
+  while (!posix::RemoveOnInterrupt(-1, "rien", false, token) && token >= 0) tokens.push_back(token);
+  for (; left > 0 && !tokens.empty(); --left, tokens.pop_back()) posix::Forget(tokens.back());
+  return tokens;
+}
+
+TEST(RemovalTableTest, AFullTableFailsTheRunAndLeavesNothingUnguarded) {
+  const TableCase cases[] = {
+      {"no entry for the staging folder", 0, true, false, false, false},
+      {"no entry for the key copy", 1, true, false, false, false},
+      {"no entry for the new hidden output", 0, false, true, false, false},
+      {"no entry for the name that replaces the earlier output", 0, false, false, true, false},
+      {"no entry left by staging for the replacing name", 2, true, false, true, false},
+      {"all a command holds at once", 3, true, true, true, true},
+  };
+  const Bytes earlier{9, 8, 7};
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unnamedRefused && !kCanRefuseUnnamedFiles) continue;
+    TempDir dir;
+    dir.Write("lettre.txt", Bytes{1, 2, 3});
+    dir.Write("photo.jpg", Bytes{1});
+    if (c.earlier) dir.Write("lettre.txt.zlk", earlier);
+    ::mkdir((dir / "private").c_str(), 0700);
+    ChildProcess child([&] {
+      if (c.unnamedRefused && !RefuseUnnamedFiles()) return 3;
+      InstallInterruptCleanup();
+      FillTable(c.freeEntries);
+      Form1Logic form1(dir / "private/TEMPZelk");
+      MainWindowState& s = form1.State();
+      s.Text1 = dir / "lettre.txt";
+      s.Text2 = s.Text1 + ".zlk";
+      s.Text3 = dir / "photo.jpg";
+      s.Check1 = c.staging ? 1 : 0;
+      form1.Command1_Click();
+      return s.Label5 == (c.succeeds ? kSuccessStatus : kFailureStatus) ? 0 : 1;
+    });
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    std::vector<std::string> left{"lettre.txt", "photo.jpg", "private"};
+    if (c.earlier || c.succeeds) left.insert(left.begin() + 1, "lettre.txt.zlk");
+    EXPECT_EQ(dir.Entries(), left);
+    if (c.earlier || c.succeeds) {
+      EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), c.succeeds ? (Bytes{0, 3, 2}) : earlier);
+    }
+    EXPECT_FALSE(Exists(dir / "private/TEMPZelk"));
+  }
+}
+
+// Each staging step on its own: it fails, and what it was to make is not there.
+TEST(RemovalTableTest, StagingStepsWithoutAnEntryFailAndMakeNothing) {
+  TempDir dir;
+  dir.Write("photo.jpg", Bytes{1});
+  ::mkdir((dir / "private").c_str(), 0700);
+  const std::string folder = dir / "private/TEMPZelk";
+  ChildProcess child([&] {
+    FileSystem files;
+    const std::vector<int> held = FillTable(0);
+    if (!files.CreateFolder(folder) || Exists(folder)) return 1;
+    posix::Forget(held.back());
+    if (files.CreateFolder(folder)) return 2;
+    if (!files.CopyFile(dir / "photo.jpg", 15) || Exists(folder + "/photo.jpg")) return 3;
+    return files.DeleteFolder() ? 4 : 0;
+  });
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"photo.jpg", "private"}));
+}
+
+}  // namespace
+}  // namespace zelk::testing
