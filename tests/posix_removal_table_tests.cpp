@@ -11,6 +11,7 @@
 #include "engine/posix/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
 #include "mainwindow/staging/file_system.h"
+#include "tests/fake_common_dialog.h"
 #include "tests/posix_child.h"
 #include "tests/posix_unnamed_files.h"
 #include "tests/temp_dir.h"
@@ -60,12 +61,12 @@ TEST(RemovalTableTest, AFullTableFailsTheRunAndLeavesNothingUnguarded) {
       FillTable(c.freeEntries);
       Form1Logic form1(dir / "private/TEMPZelk");
       MainWindowState& s = form1.State();
-      s.Text1 = dir / "lettre.txt";
-      s.Text2 = s.Text1 + ".zlk";
-      s.Text3 = dir / "photo.jpg";
+      ChooseFiles(form1, dir / "lettre.txt", dir / "photo.jpg");
       s.Check1 = c.staging ? 1 : 0;
-      form1.Command1_Click();
-      return s.Label5 == (c.succeeds ? kSuccessStatus : kFailureStatus) ? 0 : 1;
+      form1.Click("Command1");
+      if (s.Label5 != (c.succeeds ? kSuccessStatus : kFailureStatus)) return 1;
+      // Failing for want of room in the table, not for some other reason.
+      return c.succeeds || form1.LastFailure().error == std::errc::no_buffer_space ? 0 : 2;
     });
     const int status = child.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;

@@ -11,6 +11,7 @@
 #include "engine/win32/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
 #include "mainwindow/staging/file_system.h"
+#include "tests/fake_common_dialog.h"
 #include "tests/temp_dir.h"
 
 namespace zelk::testing {
@@ -60,13 +61,12 @@ TEST(Win32RemovalTableTest, AStagedCommandWithoutItsEntriesFailsAndLeavesNothing
     table.Free(free);
     Form1Logic form1(dir / "TEMPZelk");
     MainWindowState& s = form1.State();
-    s.Text1 = dir / "lettre.txt";
-    s.Text2 = s.Text1 + ".zlk";
-    s.Text3 = dir / "clé.bin";
+    ChooseFiles(form1, dir / "lettre.txt", dir / "clé.bin");
     s.Check1 = 1;
-    form1.Command1_Click();
+    form1.Click("Command1");
     const bool enough = free == 2;
     EXPECT_EQ(s.Label5, enough ? kSuccessStatus : kFailureStatus);
+    if (!enough) EXPECT_EQ(form1.LastFailure().error, std::errc::no_buffer_space) << form1.LastFailure().error.message();
     std::vector<std::string> left{"clé.bin", "lettre.txt"};
     if (enough) left.push_back("lettre.txt.zlk");
     EXPECT_EQ(dir.Entries(), left);
