@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "engine/win32/utf16.h"
 
 namespace zelk::win32 {
@@ -62,28 +64,25 @@ std::optional<std::wstring> Win32Path(const std::string& path) {
 }
 
 std::error_code LastWin32Error() {
+  // Each portable condition with the Windows errors that mean it.
   struct Meaning {
-    DWORD error;
     std::errc portable;
+    std::initializer_list<DWORD> errors;
   };
-  static constexpr Meaning kMeanings[] = {
-      {ERROR_FILE_NOT_FOUND, std::errc::no_such_file_or_directory},
-      {ERROR_PATH_NOT_FOUND, std::errc::no_such_file_or_directory},
-      {ERROR_INVALID_DRIVE, std::errc::no_such_file_or_directory},
-      {ERROR_BAD_NETPATH, std::errc::no_such_file_or_directory},
-      {ERROR_ACCESS_DENIED, std::errc::permission_denied},
-      {ERROR_SHARING_VIOLATION, std::errc::device_or_resource_busy},
-      {ERROR_LOCK_VIOLATION, std::errc::device_or_resource_busy},
-      {ERROR_FILE_EXISTS, std::errc::file_exists},
-      {ERROR_ALREADY_EXISTS, std::errc::file_exists},
-      {ERROR_DISK_FULL, std::errc::no_space_on_device},
-      {ERROR_HANDLE_DISK_FULL, std::errc::no_space_on_device},
-      {ERROR_DIR_NOT_EMPTY, std::errc::directory_not_empty},
-      {ERROR_INVALID_NAME, std::errc::invalid_argument},
+  static const Meaning kMeanings[] = {
+      {std::errc::no_such_file_or_directory,
+       {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH}},
+      {std::errc::permission_denied, {ERROR_ACCESS_DENIED}},
+      {std::errc::device_or_resource_busy, {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}},
+      {std::errc::file_exists, {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS}},
+      {std::errc::no_space_on_device, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}},
+      {std::errc::directory_not_empty, {ERROR_DIR_NOT_EMPTY}},
+      {std::errc::invalid_argument, {ERROR_INVALID_NAME}},
   };
   const DWORD error = GetLastError();
   for (const Meaning& meaning : kMeanings)
-    if (meaning.error == error) return std::make_error_code(meaning.portable);
+    for (DWORD each : meaning.errors)
+      if (each == error) return std::make_error_code(meaning.portable);
   return {static_cast<int>(error), std::system_category()};
 }
 
