@@ -4,6 +4,9 @@
 # the program starts (PIE as the compiler gives it). tests/check_hardening.cmake reads
 # these facts back from the finished programs.
 set(cxx $<COMPILE_LANGUAGE:CXX>)
+# The commands every source is compiled with, for the test that reads the protector back
+# (build/compile_commands.json).
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 add_compile_options($<${cxx}:-fstack-protector-strong>)
 # Fortified calls need optimisation, and the sanitizers check the same calls better.
 if(NOT ZELK_SANITIZE)

@@ -262,13 +262,19 @@ class InputDuringARun(ZelkTest):
         return plain
 
     def test_clicks_and_keys_made_during_a_run_start_nothing(self):
+        self.check_input_during_a_run_of("Crypter")
+
+    def test_clicks_and_keys_made_during_a_decrypter_run_start_nothing(self):
+        self.check_input_during_a_run_of("Décrypter")
+
+    def check_input_during_a_run_of(self, command):
         p = self.program
         plain = self.chosen()
-        crypter, somme = p.centre("Crypter"), p.centre("Somme octet par octet")
-        p.stopped_in_a_run(crypter, plain)
-        # Two more runs, the other algorithm and Space on the focused "Crypter".
-        p.click(crypter)
-        p.click(crypter)
+        button, somme = p.centre(command), p.centre("Somme octet par octet")
+        p.stopped_in_a_run(button, plain)
+        # Two more runs, the other algorithm and Space on the focused button.
+        p.click(button)
+        p.click(button)
         p.click(somme)
         subprocess.run(["xdotool", "key", "space"], check=True)
         p.process.send_signal(signal.SIGCONT)

@@ -72,6 +72,9 @@ class FrenchChooserTests : public QObject {
     QCOMPARE(rows.value(QStringLiteral("lettre.txt")).value(1), QStringLiteral("21 octets"));
     QCOMPARE(rows.value(QStringLiteral("lettre.txt")).value(3), QStringLiteral("31/05/2002 14:30"));
     QCOMPARE(rows.value(QStringLiteral("sous-dossier")).value(2), QStringLiteral("Dossier"));
+    // A folder's own size on the disk says nothing of what it holds: none is shown.
+    QCOMPARE(rows.value(QStringLiteral("sous-dossier")).size(), headers.size());
+    QCOMPARE(rows.value(QStringLiteral("sous-dossier")).value(1), QString());
   }
 };
 

@@ -1,3 +1,23 @@
+# Every C and C++ source of every build, the sanitizers' too, gets the strong stack
+# protector, read from the commands the build runs; the fixture's commands show the check
+# names each source built with a weaker one, and nothing else.
+set(check_protector -P ${CMAKE_CURRENT_SOURCE_DIR}/check_stack_protector.cmake)
+if(CMAKE_EXPORT_COMPILE_COMMANDS AND CMAKE_GENERATOR MATCHES "Ninja|Makefiles")
+  add_test(NAME every_source_is_built_with_the_strong_stack_protector
+           COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+                   -DUNPROTECTED=hardening_fixture_bare ${check_protector})
+endif()
+set(protector_fixture -DCOMMANDS=${CMAKE_CURRENT_SOURCE_DIR}/stack_protector_fixture/compile_commands.json
+                      -DUNPROTECTED=bare_fixture)
+set(weak_plain "engine/plain\\.cpp: -fstack-protector\n")
+set(weak_missing "engine/none\\.cpp: no stack protector\n")
+set(weak_undone "mainwindow/undone\\.cpp: -fno-stack-protector\n")
+set(weak_nothing_else "  3 sources without -fstack-protector-strong:")
+foreach(case plain missing undone nothing_else)
+  add_test(NAME stack_protector_check_catches_${case} COMMAND ${CMAKE_COMMAND} ${protector_fixture} ${check_protector})
+  set_tests_properties(stack_protector_check_catches_${case} PROPERTIES PASS_REGULAR_EXPRESSION "${weak_${case}}")
+endforeach()
+
 # The program users get carries the hardening every build gets (read back from the file
 # the tests ran); a program built without it shows the check names each missing piece.
 if(ZELK_SANITIZE)

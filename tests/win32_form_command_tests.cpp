@@ -1,5 +1,5 @@
 // What the buttons do through the window: the choosers, the runs with the pointer they
-// show, the About window's lifetime, and the program's end.
+// show, the About window's lifetime, and the program's end, also when asked during a run.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -136,6 +136,52 @@ TEST_F(Win32Windows, AboutClosingWays) {
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(Form2::Current(), nullptr);
   }
+}
+
+
+// Alt+F4 pressed while a run holds the window, as the keyboard gives it (a real key, which
+// the window reads only once the run is over): the window closes then, after the whole
+// output. (Here the title bar and its close button are the window manager's; its request
+// is sent in tests/win32_input_during_run.)
+TEST_F(Win32Windows, CloseKeyPressedDuringARunClosesTheWindowAfterIt) {
+  class PressesCloseKeyDuringTheRun : public Form1View {
+   public:
+    explicit PressesCloseKeyDuringTheRun(Form1& form1) : form1_(form1) {}
+    void FieldChanged(Field field) override {
+      form1_.FieldChanged(field);
+      if (field != Field::Pointer || form1_.Logic().State().pointer != PointerCode::Hourglass || pressed) return;
+      INPUT keys[4] = {};
+      const WORD order[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+      for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = order[i];
+        keys[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(order[i], MAPVK_VK_TO_VSC));
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+      }
+      pressed = SendInput(4, keys, sizeof(INPUT)) == 4;
+    }
+    void CommandEnded() override { form1_.CommandEnded(); }
+    Form1& form1_;
+    bool pressed = false;
+  };
+  const std::string input = folder_ + "\\lettre.txt";
+  const std::string plain(1 << 20, 'a');
+  WriteFile(input, plain);
+  WriteFile(folder_ + "\\clé.txt", "une phrase de passe");
+  Choose("Command2", input);
+  Choose("Command3", folder_ + "\\clé.txt");
+  HWND window = form1_->Window();
+  ASSERT_EQ(GetForegroundWindow(), window);  // where the keyboard's keys go
+  PressesCloseKeyDuringTheRun spy(*form1_);
+  form1_->Logic().SetView(&spy);
+  SendMessageW(form1_->Control("Command1"), BM_CLICK, 0, 0);
+  form1_->Logic().SetView(form1_.get());
+  ASSERT_TRUE(spy.pressed);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(Text(form1_->Control("Label5")), "Le fichier a été crypté ou décrypté avec succés.");
+  EXPECT_EQ(ReadFile(input + ".zlk").size(), plain.size());
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 5)) << "the close key pressed during the run was lost";
+  Pump(20);  // the last window gone posts WM_QUIT; take it here
 }
 
 }  // namespace

@@ -37,4 +37,22 @@ Function PatchImport(const char* name, Function replacement) {
   return previous;
 }
 
+// A system function replaced for as long as the object lives; real is the one replaced.
+template <typename Function>
+class ImportPatched {
+ public:
+  ImportPatched(const char* name, Function replacement, Function& real) : name_(name), real_(real) {
+    real_ = PatchImport<Function>(name, replacement);
+  }
+  ~ImportPatched() {
+    if (real_ != nullptr) PatchImport<Function>(name_, real_);
+  }
+  ImportPatched(const ImportPatched&) = delete;
+  ImportPatched& operator=(const ImportPatched&) = delete;
+
+ private:
+  const char* name_;
+  Function& real_;
+};
+
 }  // namespace zelk::testing

@@ -105,5 +105,27 @@ TEST_F(Win32NameEndingTest, RunWithSuchANameMissingOrInSuchAFolderFails) {
   EXPECT_EQ(ReadExact("dossier\\doc.zlk"), Bytes{});
 }
 
+// A path relative to a drive's current folder ("Z:doc."): the drive is no part of the name,
+// which is kept whole, its ending too, and never taken for "Z:doc".
+TEST_F(Win32NameEndingTest, DriveRelativePathKeepsTheNameAfterTheDrive) {
+  WriteExact("doc", Bytes{1});
+  WriteExact("doc.", Bytes{2});
+  WriteExact("cle", Bytes{10});
+  wchar_t before[MAX_PATH] = {};
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(Wide(dir.Path()).c_str()));
+  const std::string drive = dir.Path().substr(0, 2);
+  ASSERT_EQ(drive[1], ':');
+  Form1Logic form1(dir / "privé\\TEMPZelk");
+  ChooseFiles(form1, drive + "doc.", drive + "cle");
+  form1.Click("Command1");
+  SetCurrentDirectoryW(before);
+  made_.push_back("doc..zlk");
+  EXPECT_EQ(form1.State().Text2, drive + "doc..zlk");
+  EXPECT_EQ(form1.State().Label5, kSuccessStatus);
+  EXPECT_EQ(ReadExact("doc..zlk"), Bytes{2 ^ 10});
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cle", "doc", "doc.", "doc..zlk"}));
+}
+
 }  // namespace
 }  // namespace zelk::testing
