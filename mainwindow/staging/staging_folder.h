@@ -7,67 +7,56 @@
 
 #include "engine/file_access.h"
 
-// windows.h turns these names into macros for its wide API; included before this header,
-// it would rename the methods below in some files and not in others.
-#ifdef _WIN32
-#undef CopyFile
-#undef DeleteFile
-#endif
-
 namespace zelk {
 
-// The file operations of key staging. Each call is attempted once and says how it went;
-// the caller decides what a failure means. Virtual so tests can watch the calls.
+// The open staging folder and the one key copy a command makes in it. Each call is attempted
+// once and says how it went; the caller decides what a failure means. Virtual so tests can
+// watch the calls.
 //
-// The staging folder is opened and checked once, by CreateFolder, and every later step
-// works inside that very folder, whatever happens to its path meanwhile. One object
-// holds at most one open staging folder.
-class FileSystem {
+// No file in the folder is ever deleted, replaced or read by a name taken from the user's
+// paths: the copy is a new file of the program's own (see own_copy.h), and all a user's
+// file there can do is stay as it is.
+class StagingFolder {
  public:
-  FileSystem() = default;
-  FileSystem(const FileSystem&) = delete;
-  FileSystem& operator=(const FileSystem&) = delete;
-  virtual ~FileSystem();
+  StagingFolder() = default;
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+  virtual ~StagingFolder();
 
-  // Last component of a path; empty for an empty path or one ending in a separator.
-  virtual std::string GetFileName(const std::string& path);
   // Opens the staging folder at path, creating it (and missing parents) for the user alone
-  // when absent, and holds it, locked against other instances, until DeleteFolder.
-  // Refused when it is a link, not the user's, in a base folder others may change, in use, or
-  // when an interruption of the program could not be made to remove it.
+  // when absent, and holds it until DeleteFolder: every later step works inside that very
+  // folder, whatever happens to its path meanwhile. Refused when it is a link, not the user's,
+  // in a base folder others may change, or when an interruption of the program could not be
+  // made to remove it. Fails with device_or_resource_busy while another instance holds it, and
+  // while this object holds one already (which stays held as it was).
   virtual std::error_code CreateFolder(const std::string& path);
-  // The open staging folder's path, links resolved: where the run finds the staged copy.
-  virtual std::string FolderPath() const;
-  // Removes the file called name from the open staging folder (never a folder, never
-  // anything elsewhere).
-  virtual std::error_code DeleteFile(const std::string& name);
-  // Copies at most the first maxBytes bytes of the regular file source into the open staging
-  // folder under its own name, readable by the user alone. Fails when something is already
-  // there, and leaves no copy when it fails.
-  virtual std::error_code CopyFile(const std::string& source, std::uint64_t maxBytes);
-  // Removes every file directly inside the open staging folder but the files at keep's paths
-  // (the user's own, chosen from inside it). The folder is held by one instance alone, so
-  // any other file in it was left there by a command that was killed. Folders stay.
-  virtual std::error_code RemoveLeftovers(const std::vector<std::string>& keep);
-  // Removes the open staging folder when it is empty, and lets it go in any case.
+  // Removes from the open folder what a killed command (or a power cut) left of its copy:
+  // only files that bear every mark of a copy of ours (own_copy.h), and none that is one of
+  // the files at keep's paths.
+  virtual std::error_code DeleteLeftoverCopies(const std::vector<std::string>& keep);
+  // Copies at most the first maxBytes bytes of the regular file source into a new file of the
+  // program's own in the open folder, readable by the user alone and held until DeleteCopy.
+  // Never over anything there; leaves no copy when it fails. One copy at a time.
+  virtual std::error_code CopyKey(const std::string& source, std::uint64_t maxBytes);
+  // A path that names the copy, and nothing else, while it is held: what the run reads.
+  // Empty when there is no copy.
+  virtual std::string CopyPath() const;
+  // Lets the copy go, and with it its file: nothing of it stays.
+  virtual std::error_code DeleteCopy();
+  // Lets the copy and the folder go, removing the folder when it is empty.
   virtual std::error_code DeleteFolder();
-
-  // True when name in the open staging folder and path lead to one existing file.
-  virtual bool SameFile(const std::string& name, const std::string& path);
 
  private:
   struct Folder;
-  // A single name inside the staging folder, never one that leads out of it or that the
-  // platform would read as another name.
-  static bool IsPlainName(const std::string& name);
-  // Makes the file name in the open folder for writing, never over anything already there,
-  // for the user alone, and removed should the program be interrupted before it is deleted;
-  // not made at all where that cannot be promised.
-  std::error_code CreateCopy(const std::string& name, NativeHandle& to);
-  static std::error_code CloseCopy(NativeHandle to);
-  // The names of the files (not folders) in the open folder; a folder changed while it is
-  // read may skip some.
+  // Makes the copy's file, new and empty, for writing, holds it and its path in folder_;
+  // on Linux it has no name, so that nothing of it can outlive the program.
+  std::error_code CreateCopy(NativeHandle& to);
+  // The names of the files (not folders) in the open folder; a folder changed while it is read
+  // may skip some.
   std::error_code FilesInFolder(std::vector<std::string>& names);
+  // Removes the file called name from the open folder if, seen through one look at it, it
+  // bears every mark of a leftover copy and is none of kept.
+  std::error_code RemoveIfLeftover(const std::string& name, const std::vector<FileIdentity>& kept);
 
   Folder* folder_ = nullptr;
 };

@@ -1,10 +1,8 @@
 #include <windows.h>
 #include <aclapi.h>
-#include <sddl.h>
 
-#include "mainwindow/staging/file_system.h"
+#include "mainwindow/staging/staging_folder.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +13,8 @@
 #include "engine/win32/interrupt_cleanup.h"
 #include "engine/win32/path.h"
 #include "engine/win32/utf16.h"
+#include "mainwindow/staging/own_copy.h"
+#include "mainwindow/staging/win32/folder_security.h"
 
 namespace zelk {
 namespace {
@@ -25,56 +25,7 @@ using win32::Utf8FromWide;
 using win32::WideFromUtf8;
 using win32::Win32Path;
 
-// The user's own account, and the default owner of what the process creates (the
-// Administrators group for an elevated process).
-struct ProcessIdentity {
-  std::vector<unsigned char> user, owner;
-  PSID User() { return user.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid; }
-  PSID Owner() { return owner.empty() ? nullptr : reinterpret_cast<TOKEN_OWNER*>(owner.data())->Owner; }
-};
-
-std::vector<unsigned char> TokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
-  DWORD size = 0;
-  GetTokenInformation(token, kind, nullptr, 0, &size);
-  std::vector<unsigned char> buffer(size);
-  if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) buffer.clear();
-  return buffer;
-}
-
-ProcessIdentity CurrentIdentity() {
-  ProcessIdentity identity;
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return identity;
-  identity.user = TokenInformation(token, TokenUser);
-  identity.owner = TokenInformation(token, TokenOwner);
-  CloseHandle(token);
-  return identity;
-}
-
-// Full access for the user alone, inherited by what is created inside; nothing
-// inherited from the parent folder.
-struct PrivateSecurity {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  PrivateSecurity() {
-    ProcessIdentity identity = CurrentIdentity();
-    LPWSTR sid = nullptr;
-    if (identity.User() == nullptr || !ConvertSidToStringSidW(identity.User(), &sid)) return;
-    std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
-    LocalFree(sid);
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-      attributes.lpSecurityDescriptor = descriptor;
-  }
-  ~PrivateSecurity() { if (descriptor != nullptr) LocalFree(descriptor); }
-  SECURITY_ATTRIBUTES* Get() { return descriptor != nullptr ? &attributes : nullptr; }
-  PACL Acl() const {
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL acl = nullptr;
-    if (descriptor == nullptr || !GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present)
-      return nullptr;
-    return acl;
-  }
-};
+std::error_code Busy() { return std::make_error_code(std::errc::device_or_resource_busy); }
 
 // Where the root of a \\?\ path ends: after \\?\C:\ or \\?\UNC\server\share\.
 std::size_t RootLength(const std::wstring& path) {
@@ -94,84 +45,53 @@ bool IsAbsolute(const std::string& path) {
   return path.size() >= 3 && separator(path[0]) && separator(path[1]);
 }
 
-bool IsOwnedByUser(HANDLE handle) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                      &descriptor) != ERROR_SUCCESS)
-    return false;
-  ProcessIdentity identity = CurrentIdentity();
-  bool own = owner != nullptr && ((identity.User() != nullptr && EqualSid(owner, identity.User())) ||
-                                  (identity.Owner() != nullptr && EqualSid(owner, identity.Owner())));
-  LocalFree(descriptor);
-  return own;
+// The folder's own name, as Windows takes it: no separator, no drive or stream (":"), not
+// "." or "..". A trailing dot or space stays, as every step goes through \\?\ paths.
+bool HasPlainLastName(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/:");
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  return !name.empty() && name != "." && name != "..";
 }
 
-// Whether an access list entry grants anything to an account other than the user's own or
-// the system's.
-bool LetsOthersIn(HANDLE handle) {
-  PACL acl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
-                      &descriptor) != ERROR_SUCCESS)
-    return true;
-  ProcessIdentity identity = CurrentIdentity();
-  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-  PSID system = nullptr;
-  AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
-  bool others = acl == nullptr;  // no list at all: open to everyone
-  for (DWORD i = 0; !others && i < acl->AceCount; ++i) {
-    ACCESS_ALLOWED_ACE* ace = nullptr;
-    if (!GetAce(acl, i, reinterpret_cast<void**>(&ace))) { others = true; break; }
-    if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-    PSID sid = &ace->SidStart;
-    others = !(identity.User() != nullptr && EqualSid(sid, identity.User())) && !(system != nullptr && EqualSid(sid, system));
-  }
-  if (system != nullptr) FreeSid(system);
-  LocalFree(descriptor);
-  return others;
+void MarkForDeletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO remove{TRUE};
+  SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove);
 }
 
 }  // namespace
 
-// Taken by Windows as it stands: no separator, no drive or stream (":"), not "." or "..".
-// A trailing dot or space stays, as every step goes through \\?\ paths ("clé." is not "clé").
-bool FileSystem::IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
 // The open staging folder. Held open without sharing the right to delete, so that while
 // it is held no one can remove, rename or replace it (nor any folder above it), and a
-// second instance cannot open it: the name-based steps below always land inside it.
-struct FileSystem::Folder {
+// second instance cannot open it: every step lands inside it.
+struct StagingFolder::Folder {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  std::string path;   // as given, UTF-8: the staged path the run reads
+  std::string path;     // as given, UTF-8
   std::wstring native;  // its \\?\ form
-  std::wstring copy;    // the staged copy's \\?\ path, while there is one
+  std::string copyPath;  // while there is a copy
   int folderToken = -1;
-  int copyToken = -1;
+  int copyToken = -1;  // the copy's handle, which the interruption table closes
 
   std::wstring Inside(const std::string& name) const {
     std::optional<std::wstring> wide = WideFromUtf8(name);
     return wide ? native + L"\\" + *wide : std::wstring();
   }
+  void CloseCopy() {
+    win32::CloseAndForget(copyToken);
+    copyToken = -1;
+    copyPath.clear();
+  }
   ~Folder() {
-    win32::Forget(copyToken);
+    CloseCopy();
     win32::Forget(folderToken);
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
 };
 
-FileSystem::~FileSystem() { delete folder_; }
+StagingFolder::~StagingFolder() { delete folder_; }
 
-std::string FileSystem::GetFileName(const std::string& path) {
-  std::size_t separator = path.find_last_of("\\/:");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-std::error_code FileSystem::CreateFolder(const std::string& path) {
-  if (folder_ != nullptr) return std::make_error_code(std::errc::device_or_resource_busy);
-  if (!IsAbsolute(path) || !IsPlainName(GetFileName(path))) return BadPath();
+std::error_code StagingFolder::CreateFolder(const std::string& path) {
+  if (folder_ != nullptr) return Busy();
+  if (!IsAbsolute(path) || !HasPlainLastName(path)) return BadPath();
   std::optional<std::wstring> native = Win32Path(path);
   if (!native || native->starts_with(LR"(\\.\)")) return BadPath();
   for (std::size_t at = native->find(L'\\', RootLength(*native)); at != std::wstring::npos;
@@ -180,7 +100,7 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
     if (!CreateDirectoryW(parent.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
   }
   InterruptionsHeld held;
-  PrivateSecurity security;
+  win32::PrivateSecurity security;
   bool existed = false;
   if (!CreateDirectoryW(native->c_str(), security.Get())) {
     if (GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
@@ -190,69 +110,67 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
   auto opened = std::make_unique<Folder>();
   opened->path = path;
   opened->native = *native;
-  // The link itself, not where it leads: a junction or link is never used.
+  // The link itself, not where it leads: a junction or link is never used. Another instance
+  // holding it makes this a sharing violation: busy.
   opened->handle = CreateFileW(native->c_str(), FILE_LIST_DIRECTORY | READ_CONTROL | WRITE_DAC | DELETE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (opened->handle == INVALID_HANDLE_VALUE) return LastError();  // in use by another instance, too
+  if (opened->handle == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(opened->handle, &info)) return LastError();
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return std::make_error_code(std::errc::permission_denied);
-  if (!IsOwnedByUser(opened->handle)) return std::make_error_code(std::errc::permission_denied);
+  if (!win32::IsOwnedByUser(opened->handle)) return std::make_error_code(std::errc::permission_denied);
   // Only the user may look inside, whatever access list an earlier folder was left with.
-  if (existed && LetsOthersIn(opened->handle) && security.Acl() != nullptr &&
+  if (existed && win32::LetsOthersIn(opened->handle) && security.Acl() != nullptr &&
       SetSecurityInfo(opened->handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                       nullptr, nullptr, security.Acl(), nullptr) != ERROR_SUCCESS)
     return std::make_error_code(std::errc::permission_denied);
   if (auto error = win32::RemoveFolderOnInterrupt(opened->handle, opened->folderToken)) {
     // No folder stays that an interruption would leave: it goes when let go, if empty.
-    FILE_DISPOSITION_INFO remove{TRUE};
-    SetFileInformationByHandle(opened->handle, FileDispositionInfo, &remove, sizeof remove);
+    MarkForDeletion(opened->handle);
     return error;
   }
   folder_ = opened.release();
   return {};
 }
 
-std::string FileSystem::FolderPath() const { return folder_ != nullptr ? folder_->path : std::string(); }
-
-std::error_code FileSystem::DeleteFile(const std::string& name) {
-  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  if (!IsPlainName(name)) return BadPath();
-  std::wstring path = folder_->Inside(name);
-  if (path.empty()) return BadPath();
-  if (!DeleteFileW(path.c_str())) return LastError();
-  if (path == folder_->copy) {
-    win32::Forget(folder_->copyToken);
-    folder_->copyToken = -1;
-    folder_->copy.clear();
+// The copy is made under a fresh name of our own, never the key's, to be deleted by Windows
+// when its handle closes, however the program ends (killed too). CREATE_NEW never opens
+// anything already there, a link included. It takes the folder's user-only access list.
+std::error_code StagingFolder::CreateCopy(NativeHandle& to) {
+  for (int attempt = 0; attempt < kCopyNameAttempts; ++attempt) {
+    const std::string name = NewCopyName();
+    const std::wstring destination = folder_->Inside(name);
+    InterruptionsHeld held;
+    // Shared for reading (the run) and for the deletion on close, which the run must share.
+    HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return LastError();
+    }
+    // Closed first on an interruption, so that the folder is empty when it is removed.
+    if (auto error = win32::CloseOnInterrupt(handle, folder_->copyToken)) {
+      CloseHandle(handle);
+      return error;
+    }
+    folder_->copyPath = folder_->path + "\\" + name;
+    to = handle;
+    return {};
   }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::string StagingFolder::CopyPath() const { return folder_ != nullptr ? folder_->copyPath : std::string(); }
+
+std::error_code StagingFolder::DeleteCopy() {
+  if (folder_ == nullptr || folder_->copyToken < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  folder_->CloseCopy();
   return {};
 }
 
-std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to) {
-  std::wstring destination = folder_->Inside(name);
-  if (destination.empty()) return BadPath();
-  // CREATE_NEW fails on anything already there, a link included. The copy takes the
-  // folder's user-only access list.
-  InterruptionsHeld held;
-  HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
-  win32::Forget(folder_->copyToken);
-  if (auto error = win32::RemoveOnInterrupt(destination, folder_->copyToken)) {
-    CloseHandle(handle);
-    DeleteFileW(destination.c_str());
-    return error;
-  }
-  to = handle;
-  folder_->copy = destination;
-  return {};
-}
-
-std::error_code FileSystem::CloseCopy(NativeHandle to) { return CloseHandle(to) ? std::error_code{} : LastError(); }
-
-std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
+std::error_code StagingFolder::FilesInFolder(std::vector<std::string>& names) {
   // Listed through the handle held: opening the folder again would clash with its lock.
   // 64 KiB a call, some hundreds of names; any size lists them all, each call going on where
   // the last one stopped.
@@ -271,22 +189,41 @@ std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
   }
 }
 
-std::error_code FileSystem::DeleteFolder() {
+std::error_code StagingFolder::RemoveIfLeftover(const std::string& name, const std::vector<FileIdentity>& kept) {
+  const std::wstring path = folder_->Inside(name);
+  if (path.empty()) return BadPath();
+  // The file itself, never where a link leads, and shared with no one: what another program
+  // holds open is not left over. One handle both tells what it is and removes it.
+  HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  std::error_code error;
+  if (!GetFileInformationByHandle(file, &info)) {
+    error = LastError();
+  } else {
+    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    FoundFile found{GetFileType(file) == FILE_TYPE_DISK && !(info.dwFileAttributes & notPlain),
+                    win32::IsOwnedByUser(file), info.nNumberOfLinks,
+                    (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                    win32::IdentityFrom(info)};
+    FILE_DISPOSITION_INFO remove{TRUE};
+    if (IsLeftoverCopy(found, kept) && !SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove))
+      error = LastError();
+  }
+  CloseHandle(file);
+  return error;
+}
+
+std::error_code StagingFolder::DeleteFolder() {
   if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::unique_ptr<Folder> folder(folder_);
   folder_ = nullptr;
+  folder->CloseCopy();  // first: Windows removes a folder only when it is empty
   // Through the handle held since CreateFolder: only that folder, and only when empty.
   FILE_DISPOSITION_INFO remove{TRUE};
   if (!SetFileInformationByHandle(folder->handle, FileDispositionInfo, &remove, sizeof remove)) return LastError();
   return {};
-}
-
-bool FileSystem::SameFile(const std::string& name, const std::string& path) {
-  if (folder_ == nullptr || !IsPlainName(name)) return false;
-  std::optional<std::string> inside = Utf8FromWide(folder_->Inside(name));
-  FileIdentity a, b;
-  if (!inside || IdentityOf(*inside, a) || IdentityOf(path, b)) return false;
-  return a == b;
 }
 
 }  // namespace zelk
