@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -75,7 +76,9 @@ TEST_F(Form1LogicTest, StagingRemovesOnlyCopiesOfOursThatKilledCommandsLeft) {
                            ".zelk-copie-0123456789abcdeg", "photo.jpg", "ancienne-clé.bin", ".cachée"})
     dir.Write(inside + name, Bytes{});
 #ifndef _WIN32
-  std::filesystem::create_symlink(dir / "lié.txt", staging + "/.zelk-copie-6666666666666666");
+  // A link (a short one, within a copy's size) and a pipe, with no other name either.
+  std::filesystem::create_symlink("../../lié.txt", staging + "/.zelk-copie-6666666666666666");
+  ASSERT_EQ(::mkfifo((staging + "/.zelk-copie-aaaaaaaaaaaaaaaa").c_str(), 0600), 0);
   if (::geteuid() == 0) {
     dir.Write(inside + ".zelk-copie-7777777777777777", Bytes{});
     ASSERT_EQ(::chown((staging + "/.zelk-copie-7777777777777777").c_str(), 65534, 65534), 0);  // another user's

@@ -111,20 +111,23 @@ bool GiveToAnotherAccount(const std::string& folder) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(L"Z:\\bin\\chown", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return false;
-  WaitForSingleObject(process.hProcess, 10000);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  // Its exit code does not come back through wine: the owner Windows reads tells.
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(Win32Path(folder).value().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-    return false;
-  LPWSTR sid = nullptr;
-  const bool others = owner != nullptr && ConvertSidToStringSidW(owner, &sid) && sid != UserSid();
-  if (sid != nullptr) LocalFree(sid);
-  LocalFree(descriptor);
-  return others;
+  // Wine neither waits for a Unix program nor gives back its exit code: the owner Windows
+  // reads tells when it has run.
+  for (int wait = 0; wait < 100; ++wait, Sleep(50)) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(Win32Path(folder).value().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+      return false;
+    LPWSTR sid = nullptr;
+    const bool others = owner != nullptr && ConvertSidToStringSidW(owner, &sid) && sid != UserSid();
+    if (sid != nullptr) LocalFree(sid);
+    LocalFree(descriptor);
+    if (others) return true;
+  }
+  return false;
 }
 
 // A staging folder another account owns (made there first, to watch or swap keys) is not
