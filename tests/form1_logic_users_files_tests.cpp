@@ -73,7 +73,7 @@ TEST_F(Form1LogicTest, StagingRemovesOnlyCopiesOfOursThatKilledCommandsLeft) {
   dir.Write(inside + ".zelk-copie-1111111111111111", RandomBytes(16, 2));  // more than a copy holds
   std::filesystem::create_hard_link(FsPath(dir.Write("lié.txt", "abc")), FsPath(staging + "/.zelk-copie-2222222222222222"));
   for (const char* name : {".zelk-copie-444444444444444", ".zelk-copie-abcdef0123456789a", "zelk-copie-5555555555555555",
-                           ".zelk-copie-0123456789abcdeg", "photo.jpg", "ancienne-clé.bin", ".cachée"})
+                           ".zelk-copie-0123456789abcdeg", ".ZELK-COPIE-FEDCBA9876543210", "photo.jpg", "ancienne-clé.bin", ".cachée"})
     dir.Write(inside + name, Bytes{});
 #ifndef _WIN32
   // A link (a short one, within a copy's size) and a pipe, with no other name either.

@@ -72,7 +72,8 @@ bool MakeImmutable(const std::string& path) { return SetImmutable(path, true); }
 void AllowRemoval(const std::string& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.is_regular_file(error) && !entry.is_symlink(error)) SetImmutable(entry.path().string(), false);
+    if ((entry.is_regular_file(error) || entry.is_directory(error)) && !entry.is_symlink(error))
+      SetImmutable(entry.path().string(), false);
 }
 
 HeldOpen::HeldOpen(const std::string& path) : handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +141,26 @@ TEST_F(StagedCopyTest, SignalWhileTheCopyHasItsNameLeavesAtMostAnEmptyCopyOfOurs
     }
     EXPECT_FALSE(Exists(staging)) << "a copy or the folder stayed";
   }
+}
+
+// Without /proc the copy cannot be read by a path: no copy is made, and the run reads no key.
+TEST_F(StagedCopyTest, WithoutProcNoCopyIsMadeAndNoKeyIsRead) {
+  ZELK_SKIP_UNLESS_ROOT(::geteuid() == 0, "unmounting /proc in a mount namespace");
+  ChildProcess child([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0)
+      return 10;
+    Form1Logic form1(staging);
+    Stage(form1);
+    form1.Click("Command1");
+    if (form1.State().Label5 != kFailureStatus || !form1.State().Text4.empty()) return 1;
+    if (form1.LastFailure().step != FailedStep::Staging) return 2;
+    return form1.LastFailure().error == std::errc::no_such_file_or_directory ? 0 : 3;
+  });
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cle", "lettre.txt", "private"}));
+  EXPECT_FALSE(Exists(staging));
 }
 
 // A staging folder that is refused gets no key read at all: not a file named like the key

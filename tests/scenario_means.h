@@ -15,8 +15,8 @@ bool MakeHardLink(const std::string& target, const std::string& link);
 
 // Marks a file so that the user means it to be kept as it is.
 void MakeReadOnly(const std::string& path);
-// Makes a file that no one may change, rename or remove (Linux's immutable attribute, as root
-// on a file system that has it); false where that cannot be done.
+// Makes a file or folder that no one may change, rename or remove (Linux's immutable
+// attribute, as root on a file system that has it); false where that cannot be done.
 bool MakeImmutable(const std::string& path);
 // Undoes MakeReadOnly and MakeImmutable on everything under folder, so that it can be removed.
 void AllowRemoval(const std::string& folder);

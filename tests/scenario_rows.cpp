@@ -7,6 +7,9 @@ namespace zelk::testing {
 // changes the bytes, and when the disk takes the whole output. A failure fails where and
 // as it should: a full disk as a full disk, not as a refused key.
 RunFailure ExpectedFailure(const Scenario& s) {
+  // A staging folder that takes no copy fails the command first, before any run.
+  if (s.staging && s.inStaging == InStaging::ImmutableFolder)
+    return {FailedStep::Staging, std::make_error_code(std::errc::operation_not_permitted)};
   switch (s.atOutput) {
     case AtOutput::ReadOnlyOutput:
       return {FailedStep::Opening, std::make_error_code(std::errc::permission_denied)};
@@ -61,7 +64,7 @@ std::vector<Scenario> Scenarios() {
   using enum InStaging;
   for (InStaging in : {InputNamedLikeKey, InputLinkNamedLikeKey, InputHardLinkNamedLikeKey, EarlierOutputNamedLikeKey,
                        EarlierStagedRun, UnrelatedFile, ReadOnlyNamedLikeKey, HeldOpenNamedLikeKey, ImmutableNamedLikeKey,
-                       OtherCaseNamedLikeKey, LeftoverCopy, LookalikeOfCopy})
+                       OtherCaseNamedLikeKey, LeftoverCopy, LookalikeOfCopy, ImmutableFolder})
     all.push_back({Command::Crypter, Algorithm::Xor, true, Nothing, Key::Beside, InjectedFault::kNone, in});
   for (InStaging in : {InputNamedLikeKey, EarlierOutputNamedLikeKey, ReadOnlyNamedLikeKey})
     all.push_back({Command::Decrypter, Algorithm::Somme, true, EarlierOutput, Key::Beside, InjectedFault::kNone, in});
@@ -87,7 +90,7 @@ std::string Name(const Scenario& s) {
       "_InputHardLinkNamedLikeKeyInStaging", "_EarlierOutputNamedLikeKeyInStaging", "_EarlierStagedRunInStaging",
       "_UnrelatedFileInStaging",     "_ReadOnlyNamedLikeKeyInStaging", "_HeldOpenNamedLikeKeyInStaging",
       "_ImmutableNamedLikeKeyInStaging", "_OtherCaseNamedLikeKeyInStaging", "_LeftoverCopyInStaging",
-      "_LookalikeOfCopyInStaging"};
+      "_LookalikeOfCopyInStaging", "_ImmutableFolderAsStaging"};
   return name + kInStaging[static_cast<int>(s.inStaging)];
 }
 

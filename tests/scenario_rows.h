@@ -43,6 +43,7 @@ enum class InStaging {
   OtherCaseNamedLikeKey,      // "CLÉ.BIN": on Windows the key's very name
   LeftoverCopy,               // an empty copy that a command killed as it made it left: removed
   LookalikeOfCopy,            // a user's file with a copy's name but more bytes than a copy holds: kept
+  ImmutableFolder,            // the user's notes in a folder no one may change (Linux, as root): no copy
 };
 
 struct Scenario {

@@ -79,6 +79,10 @@ std::string SetStagingScene(const Scenario& s, const TempDir& dir, const Bytes& 
     case InStaging::OtherCaseNamedLikeKey: dir.Write(inside + "CLÉ.BIN", other); break;
     case InStaging::LeftoverCopy: dir.Write(inside + ".zelk-copie-0123456789abcdef", Bytes{}); break;
     case InStaging::LookalikeOfCopy: dir.Write(inside + ".zelk-copie-fedcba9876543210", RandomBytes(16, 33)); break;
+    case InStaging::ImmutableFolder:
+      dir.Write(inside + "notes.txt", "à faire");
+      if (!MakeImmutable(dir / "privé/TEMPZelk")) return "no immutable folders here (Linux, as root)";
+      break;
   }
   return {};
 }
