@@ -39,7 +39,7 @@ class PointerWatchingStagingFolder : public StagingFolder {
     Note();
     return StagingFolder::DeleteLeftoverCopies(k);
   }
-  std::error_code CopyKey(const std::string& s, std::uint64_t m) override { Note(); return StagingFolder::CopyKey(s, m); }
+  std::error_code CopyKey(const std::string& s, std::size_t m) override { Note(); return StagingFolder::CopyKey(s, m); }
   std::error_code DeleteCopy() override { Note(); return StagingFolder::DeleteCopy(); }
   std::error_code DeleteFolder() override { Note(); return StagingFolder::DeleteFolder(); }
 

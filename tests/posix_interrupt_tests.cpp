@@ -111,7 +111,9 @@ TEST_P(InterruptTest, RemovesTheUnfinishedFilesAndKeepsTheEarlierOutput) {
       for (mode_t mode : outputModes) EXPECT_EQ(mode & 077, 0u) << std::oct << mode;
       // The staged copy has no name there: an interruption has nothing of it to remove.
       EXPECT_EQ(Exists(dir / "private/TEMPZelk"), staging);
-      if (staging) EXPECT_TRUE(std::filesystem::is_empty(dir / "private/TEMPZelk"));
+      if (staging) {
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "private/TEMPZelk"));
+      }
 
       child.Signal(signal);
       int status = child.Wait();

@@ -48,7 +48,7 @@ class AtRunStart : public Form1View {
 class InterferingStagingFolder : public StagingFolder {
  public:
   std::function<void()> beforeCopy;
-  std::error_code CopyKey(const std::string& source, std::uint64_t maxBytes) override {
+  std::error_code CopyKey(const std::string& source, std::size_t maxBytes) override {
     if (beforeCopy) beforeCopy();
     return StagingFolder::CopyKey(source, maxBytes);
   }

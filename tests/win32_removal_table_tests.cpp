@@ -67,7 +67,9 @@ TEST(Win32RemovalTableTest, AStagedCommandWithoutItsEntriesFailsAndLeavesNothing
     form1.Click("Command1");
     const bool enough = free == 2;
     EXPECT_EQ(s.Label5, enough ? kSuccessStatus : kFailureStatus);
-    if (!enough) EXPECT_EQ(form1.LastFailure().error, std::errc::no_buffer_space) << form1.LastFailure().error.message();
+    if (!enough) {
+      EXPECT_EQ(form1.LastFailure().error, std::errc::no_buffer_space) << form1.LastFailure().error.message();
+    }
     std::vector<std::string> left{"clé.bin", "lettre.txt"};
     if (enough) left.push_back("lettre.txt.zlk");
     EXPECT_EQ(dir.Entries(), left);

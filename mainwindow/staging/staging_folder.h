@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -34,10 +35,11 @@ class StagingFolder {
   // only files that bear every mark of a copy of ours (own_copy.h), and none that is one of
   // the files at keep's paths.
   virtual std::error_code DeleteLeftoverCopies(const std::vector<std::string>& keep);
-  // Copies at most the first maxBytes bytes of the regular file source into a new file of the
-  // program's own in the open folder, readable by the user alone and held until DeleteCopy.
-  // Never over anything there; leaves no copy when it fails. One copy at a time.
-  virtual std::error_code CopyKey(const std::string& source, std::uint64_t maxBytes);
+  // Copies at most the first maxBytes bytes (a key's few) of the regular file source into a
+  // new file of the program's own in the open folder, readable by the user alone and held
+  // until DeleteCopy. Never over anything there; leaves no copy when it fails. One copy at a
+  // time.
+  virtual std::error_code CopyKey(const std::string& source, std::size_t maxBytes);
   // A path that names the copy, and nothing else, while it is held: what the run reads.
   // Empty when there is no copy.
   virtual std::string CopyPath() const;
