@@ -27,10 +27,10 @@ MainWindowState StartState() {
 
 }  // namespace
 
-Form1Logic::Form1Logic(std::optional<std::string> stagingFolder, FileSystem* fileSystem)
+Form1Logic::Form1Logic(std::optional<std::string> stagingPath, StagingFolder* stagingFolder)
     : state_(StartState()),
-      stagingFolder_(std::move(stagingFolder)),
-      fileSystem_(fileSystem != nullptr ? *fileSystem : defaultFileSystem_) {}
+      stagingPath_(std::move(stagingPath)),
+      stagingFolder_(stagingFolder != nullptr ? *stagingFolder : defaultStagingFolder_) {}
 
 void Form1Logic::Click(std::string_view control) {
   const Form1Command* command = CommandOf(control);
@@ -98,35 +98,28 @@ void Form1Logic::Command3_Click() {
 }
 
 void Form1Logic::StageKeyFile() {
-  stagedCopyIsOurs_ = false;
   if (state_.Check1 != 1) {
     Set(Field::Text4, state_.Text3);
     return;
   }
-  // Without a private folder there is no safe place for the copy; an empty key path
-  // makes the run fail instead of reading a key chosen earlier.
+  // The key path names nothing until this command's own copy exists: after any failed step
+  // the run reads no key at all, neither one chosen earlier nor a file named like this one.
   Set(Field::Text4, std::string());
-  if (!stagingFolder_) return Failed(FailedStep::Staging, Refusal::NoStagingFolder);
-  stagedName_ = fileSystem_.GetFileName(state_.Text3);
+  if (!stagingPath_) return Failed(FailedStep::Staging, Refusal::NoStagingFolder);
   // The folder is opened and checked first, so that every later step works inside it.
-  if (auto error = fileSystem_.CreateFolder(*stagingFolder_)) return Failed(FailedStep::Staging, error);
-  fileSystem_.RemoveLeftovers(UsersFiles());
-  Set(Field::Text4, fileSystem_.FolderPath() + "/" + stagedName_);
-  // A key chosen from inside the staging folder is the user's own file: read it in place.
-  if (fileSystem_.SameFile(stagedName_, state_.Text3)) return;
-  stagedCopyIsOurs_ = true;
-  // Each step may fail (no leftover copy); the next one runs anyway.
-  fileSystem_.DeleteFile(stagedName_);
+  if (auto error = stagingFolder_.CreateFolder(*stagingPath_)) return Failed(FailedStep::Staging, error);
+  // A copy a killed command left is not read (this command makes its own): its removal may fail.
+  stagingFolder_.DeleteLeftoverCopies(UsersFiles());
   // A run reads no more of the key than its cycle: a big or slow key costs no more staged.
-  if (auto error = fileSystem_.CopyFile(state_.Text3, KeyStream::kMaxCycle)) Failed(FailedStep::Staging, error);
+  if (auto error = stagingFolder_.CopyKey(state_.Text3, KeyStream::kMaxCycle)) return Failed(FailedStep::Staging, error);
+  Set(Field::Text4, stagingFolder_.CopyPath());
 }
 
 void Form1Logic::ReleaseKeyFile() {
   if (state_.Check1 != 1) return;
-  if (stagedCopyIsOurs_) fileSystem_.DeleteFile(stagedName_);
-  stagedCopyIsOurs_ = false;
-  fileSystem_.RemoveLeftovers(UsersFiles());
-  fileSystem_.DeleteFolder();
+  // Each step may fail (no copy was made); the next one runs anyway.
+  stagingFolder_.DeleteCopy();
+  stagingFolder_.DeleteFolder();
 }
 
 std::vector<std::string> Form1Logic::UsersFiles() const { return {state_.Text1, state_.Text2, state_.Text3}; }

@@ -10,7 +10,7 @@
 #include "mainwindow/common_dialog.h"
 #include "mainwindow/form1_events.h"
 #include "mainwindow/main_window_state.h"
-#include "mainwindow/staging/file_system.h"
+#include "mainwindow/staging/staging_folder.h"
 #include "mainwindow/staging/staging_location.h"
 
 namespace zelk {
@@ -35,14 +35,14 @@ class Form1View {
 // holds one, binds its controls to State() and forwards its clicks and option changes here.
 class Form1Logic {
  public:
-  // stagingFolder: where staged key copies go; none means staging cannot work.
-  // fileSystem: the staging calls; the real one when null.
-  explicit Form1Logic(std::optional<std::string> stagingFolder = DefaultStagingFolder(),
-                      FileSystem* fileSystem = nullptr);
+  // stagingPath: where staged key copies go; none means staging cannot work.
+  // stagingFolder: the staging calls; the real ones when null.
+  explicit Form1Logic(std::optional<std::string> stagingPath = DefaultStagingFolder(),
+                      StagingFolder* stagingFolder = nullptr);
 
   MainWindowState& State() { return state_; }
   const MainWindowState& State() const { return state_; }
-  const std::optional<std::string>& StagingFolder() const { return stagingFolder_; }
+  const std::optional<std::string>& StagingPath() const { return stagingPath_; }
   void SetView(Form1View* view) { view_ = view; }
   // The open-file chooser both "Choisir" buttons show; without one they do nothing.
   void SetCommonDialog(CommonDialog* chooser) { CommonDialog1_ = chooser; }
@@ -87,20 +87,16 @@ class Form1Logic {
   // The first failure of a command is the one kept: a key that could not be staged, not
   // the empty key path the run then refuses.
   void Failed(FailedStep step, std::error_code error);
-  // The input, output and key chosen, which clearing the staging folder must spare.
+  // The input, output and key chosen, which no removal in the staging folder may take.
   std::vector<std::string> UsersFiles() const;
 
   MainWindowState state_;
-  std::optional<std::string> stagingFolder_;
-  FileSystem defaultFileSystem_;
-  FileSystem& fileSystem_;
+  std::optional<std::string> stagingPath_;
+  StagingFolder defaultStagingFolder_;
+  StagingFolder& stagingFolder_;
   Form1View* view_ = nullptr;
   CommonDialog* CommonDialog1_ = nullptr;
   RunFailure failure_;
-  // Whether the staged path holds a copy of ours, which release may delete.
-  // It does not when the chosen key already lies in the staging folder.
-  bool stagedCopyIsOurs_ = false;
-  std::string stagedName_;
 };
 
 }  // namespace zelk

@@ -10,7 +10,6 @@ inline constexpr const char* kWaitingStatus = "En attente...";
 inline constexpr const char* kFailureStatus = "Une erreur s'est produite pendant l'opération.";
 inline constexpr const char* kSuccessStatus = "Le fichier a été crypté ou décrypté avec succés.";
 inline constexpr const char* kOutputSuffix = ".zlk";
-inline constexpr const char* kStagingFolderName = "TEMPZelk";
 
 // The values of the main window's controls that the commands and runs share.
 // Text fields hold UTF-8; paths are used as they stand. Form1Logic starts the record

@@ -111,7 +111,9 @@ void Form1Test::commandsThroughTheWindow() {
   QCOMPARE(encrypted.size(), plain.size());
   QCOMPARE(static_cast<unsigned char>(encrypted[0]), static_cast<unsigned char>(('C' + 'u') % 256));
   QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("TEMPZelk"))));
-  QCOMPARE(f.Text4->text(), dir_.filePath(QStringLiteral("TEMPZelk/photo.jpg")));
+  // The hidden field shows the key path the run read: the staged copy, through its descriptor.
+  QCOMPARE(f.Text4->text(), QString::fromStdString(f.Logic().State().Text4));
+  QVERIFY(f.Text4->text().startsWith(QStringLiteral("/proc/self/fd/")));
 
   const QString encryptedPath = Write(dir_.filePath(QStringLiteral("copie.zlk")), encrypted);
   w.Choose(f.Command2, encryptedPath);

@@ -67,8 +67,8 @@ TEST_F(Form1LogicTest, PointerIsBusyOnlyWhileTheRunWorks) {
   state().Check1 = 1;
   form1.Click("Command1");
   EXPECT_EQ(observer.pointers, (std::vector<PointerCode>{PointerCode::Hourglass, PointerCode::Default}));
-  ASSERT_FALSE(fileSystem.pointers.empty());
-  for (PointerCode p : fileSystem.pointers) EXPECT_EQ(p, PointerCode::Default);
+  ASSERT_FALSE(stagingFolder.pointers.empty());
+  for (PointerCode p : stagingFolder.pointers) EXPECT_EQ(p, PointerCode::Default);
   EXPECT_EQ(observer.statuses, std::vector<std::string>{kSuccessStatus});
 }
 

@@ -29,15 +29,19 @@ class RecordingObserver : public Form1View {
   std::function<void()> duringRun;
 };
 
-// The real file system, noting the pointer at every staging call.
-class PointerWatchingFileSystem : public FileSystem {
+// The real staging calls, noting the pointer at every one.
+class PointerWatchingStagingFolder : public StagingFolder {
  public:
   const MainWindowState* state = nullptr;
   std::vector<PointerCode> pointers;
-  std::error_code DeleteFile(const std::string& n) override { Note(); return FileSystem::DeleteFile(n); }
-  std::error_code CreateFolder(const std::string& p) override { Note(); return FileSystem::CreateFolder(p); }
-  std::error_code CopyFile(const std::string& s, std::uint64_t m) override { Note(); return FileSystem::CopyFile(s, m); }
-  std::error_code DeleteFolder() override { Note(); return FileSystem::DeleteFolder(); }
+  std::error_code CreateFolder(const std::string& p) override { Note(); return StagingFolder::CreateFolder(p); }
+  std::error_code DeleteLeftoverCopies(const std::vector<std::string>& k) override {
+    Note();
+    return StagingFolder::DeleteLeftoverCopies(k);
+  }
+  std::error_code CopyKey(const std::string& s, std::size_t m) override { Note(); return StagingFolder::CopyKey(s, m); }
+  std::error_code DeleteCopy() override { Note(); return StagingFolder::DeleteCopy(); }
+  std::error_code DeleteFolder() override { Note(); return StagingFolder::DeleteFolder(); }
 
  private:
   void Note() { pointers.push_back(state->pointer); }
@@ -45,8 +49,8 @@ class PointerWatchingFileSystem : public FileSystem {
 
 class Form1LogicTest : public ::testing::Test {
  protected:
-  Form1LogicTest() : staging(dir / "private/TEMPZelk"), form1(staging, &fileSystem) {
-    fileSystem.state = &form1.State();
+  Form1LogicTest() : staging(dir / "private/TEMPZelk"), form1(staging, &stagingFolder) {
+    stagingFolder.state = &form1.State();
     observer.state = &form1.State();
     form1.SetView(&observer);
     // Data 5 with key 3 tells the modes apart: sum 8, difference 2, xor 6.
@@ -58,7 +62,7 @@ class Form1LogicTest : public ::testing::Test {
 
   TempDir dir;
   std::string staging;
-  PointerWatchingFileSystem fileSystem;
+  PointerWatchingStagingFolder stagingFolder;
   RecordingObserver observer;
   Form1Logic form1;
 };

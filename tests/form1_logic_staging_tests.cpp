@@ -1,5 +1,6 @@
-// Key staging as the commands do it: the private copy and its removal, what others left
-// in the folder, small and full disks, links, and where the folder goes by default.
+// Key staging as the commands do it: the private copy and its end, the user's files in the
+// folder, small and full disks, links, a chosen key gone mid-run, and where the folder goes
+// by default.
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "mainwindow/form1_logic.h"
+#include "mainwindow/staging/own_copy.h"
 #include "tests/form1_logic_fixture.h"
 #include "tests/temp_dir.h"
 
@@ -23,19 +25,22 @@ TEST_F(Form1LogicTest, StagingOffReadsTheChosenKeyAndTouchesNoFolder) {
     EXPECT_EQ(state().Text4, key);
   }
   EXPECT_EQ(state().Label5, kFailureStatus);  // no key chosen
-  EXPECT_TRUE(fileSystem.pointers.empty());
+  EXPECT_TRUE(stagingFolder.pointers.empty());
   EXPECT_FALSE(Exists(dir / "private"));
 }
 
+// The run reads a copy of the key's bytes that only the command holds: on Linux a file with
+// no name, on Windows one under a name of the program's own, never the key's.
 TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
   state().Check1 = 1;
-  const std::string staged = staging + "/photo.jpg";
-  bool copyPresent = false;
+  std::string staged;
+  Bytes copy;
 #ifndef _WIN32
   mode_t folderMode = 0, copyMode = 0;
 #endif
   observer.duringRun = [&] {
-    copyPresent = Exists(staged) && ReadBytes(staged) == Bytes{3};
+    staged = state().Text4;
+    copy = ReadBytes(staged);
 #ifndef _WIN32
     struct stat info {};
     if (::stat(staging.c_str(), &info) == 0) folderMode = info.st_mode & 0777;
@@ -43,25 +48,30 @@ TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
 #endif
   };
   form1.Click("Command1");
-  EXPECT_TRUE(copyPresent);
+  EXPECT_EQ(copy, Bytes{3});
 #ifndef _WIN32
+  EXPECT_TRUE(staged.starts_with("/proc/self/fd/")) << staged;
   EXPECT_EQ(folderMode, 0700u);
   EXPECT_EQ(copyMode, 0600u);
+#else
+  EXPECT_EQ(staged.substr(0, staging.size() + 1), staging + "\\");
+  EXPECT_TRUE(IsCopyName(staged.substr(staging.size() + 1))) << staged;
 #endif
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(state().Text4, staged);
-  EXPECT_FALSE(Exists(staged));
   EXPECT_FALSE(Exists(staging));
   EXPECT_EQ(ReadBytes(dir / "photo.jpg"), Bytes{3});
 }
 
-TEST_F(Form1LogicTest, StagingReplacesALeftoverCopyAndUsesAnExistingFolder) {
+// A file named like the key in an existing folder is the user's: kept, and never read.
+TEST_F(Form1LogicTest, StagingUsesAnExistingFolderAndKeepsAFileNamedLikeTheKey) {
   std::filesystem::create_directories(staging);
   dir.Write("private/TEMPZelk/photo.jpg", Bytes{200});
   state().Check1 = 1;
   form1.Click("Command1");  // xor with the chosen key 3
   EXPECT_EQ(Output(), (Bytes{6, 6}));
-  EXPECT_FALSE(Exists(staging));
+  EXPECT_EQ(ReadBytes(staging + "/photo.jpg"), Bytes{200});
+  EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"photo.jpg"});
 }
 
 TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
@@ -69,10 +79,36 @@ TEST_F(Form1LogicTest, FailedCopyNeverFallsBackToTheChosenKey) {
   ChooseKey(form1, dir / "keys");  // a folder cannot be copied
   state().Check1 = 1;
   form1.Click("Command1");
-  EXPECT_EQ(state().Text4, staging + "/keys");
+  EXPECT_EQ(state().Text4, "");
+  EXPECT_EQ(form1.LastFailure().step, FailedStep::Staging);
   EXPECT_EQ(state().Label5, kFailureStatus);
   EXPECT_FALSE(Exists(state().Text2));
   EXPECT_FALSE(Exists(staging));
+}
+
+// The copy is made before the run: a chosen key removed meanwhile changes nothing. Only a
+// chosen key that cannot be looked at for another reason fails the run (it might be the
+// output, under another name).
+TEST_F(Form1LogicTest, ChosenKeyGoneOnceStagedLeavesTheRunToTheCopy) {
+  state().Check1 = 1;
+  observer.duringRun = [&] { std::filesystem::remove(FsPath(dir / "photo.jpg")); };
+  form1.Click("Command1");
+  EXPECT_EQ(state().Label5, kSuccessStatus);
+  EXPECT_EQ(Output(), (Bytes{6, 6}));
+  EXPECT_FALSE(Exists(staging));
+#ifndef _WIN32
+  dir.Write("photo.jpg", Bytes{3});
+  std::filesystem::remove(state().Text2);
+  observer.duringRun = [&] {
+    std::filesystem::remove(dir / "photo.jpg");
+    std::filesystem::create_symlink("photo.jpg", dir / "photo.jpg");  // a loop
+  };
+  form1.Click("Command1");
+  EXPECT_EQ(state().Label5, kFailureStatus);
+  EXPECT_EQ(form1.LastFailure().step, FailedStep::Opening);
+  EXPECT_EQ(form1.LastFailure().error, std::errc::too_many_symbolic_link_levels) << form1.LastFailure().error.message();
+  EXPECT_FALSE(Exists(state().Text2));
+#endif
 }
 
 #ifndef _WIN32
@@ -105,7 +141,9 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
     onFullDisk.State().Check1 = 1;
     onFullDisk.Click("Command1");
     EXPECT_EQ(onFullDisk.State().Label5, kFailureStatus);
-    EXPECT_EQ(onFullDisk.State().Text4, small / "TEMPZelk/cle");
+    EXPECT_EQ(onFullDisk.State().Text4, "");
+    EXPECT_EQ(onFullDisk.LastFailure().step, FailedStep::Staging);
+    EXPECT_EQ(onFullDisk.LastFailure().error, std::errc::no_space_on_device) << onFullDisk.LastFailure().error.message();
     EXPECT_FALSE(Exists(small / "TEMPZelk/cle"));
     EXPECT_FALSE(Exists(state().Text2));
     EXPECT_EQ(ReadBytes(dir / "cle"), key);
@@ -117,7 +155,8 @@ TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
   state().Text3.clear();
   state().Check1 = 1;
   form1.Click("Command1");
-  EXPECT_EQ(state().Text4, staging + "/");
+  EXPECT_EQ(state().Text4, "");
+  EXPECT_EQ(form1.LastFailure().step, FailedStep::Staging);
   EXPECT_EQ(state().Label5, kFailureStatus);
   EXPECT_FALSE(Exists(staging));
 }
@@ -151,7 +190,7 @@ TEST_F(Form1LogicTest, StagingFolderThatIsALinkIsNotUsed) {
 }
 
 // A link higher up (as /var/run leads to /run) is resolved first; the folders it leads to
-// must then be trusted like any other, and the run reads the copy through the real path.
+// must then be trusted like any other, and the copy is made in the real folder.
 TEST_F(Form1LogicTest, LinksAboveTheStagingFolderAreFollowedToTrustedFolders) {
   struct { mode_t mode; bool used; } cases[] = {{0700, true}, {0755, true}, {0777, false}};
   for (const auto& c : cases) {
@@ -163,6 +202,11 @@ TEST_F(Form1LogicTest, LinksAboveTheStagingFolderAreFollowedToTrustedFolders) {
     ::chmod((dir / "real").c_str(), c.mode);
     std::filesystem::create_directory_symlink(dir / "real", dir / "link");
     Form1Logic linked(dir / "link/TEMPZelk");
+    RecordingObserver watch;
+    watch.state = &linked.State();
+    bool inRealFolder = false;
+    watch.duringRun = [&] { inRealFolder = Exists(dir / "real/TEMPZelk"); };
+    linked.SetView(&watch);
     ChooseFiles(linked, state().Text1, state().Text3);
     linked.State().Check1 = 1;
     linked.Click("Command1");
@@ -170,12 +214,28 @@ TEST_F(Form1LogicTest, LinksAboveTheStagingFolderAreFollowedToTrustedFolders) {
     EXPECT_EQ(Exists(state().Text2), c.used);
     if (c.used) {
       EXPECT_EQ(Output(), (Bytes{6, 6}));
-      EXPECT_EQ(linked.State().Text4, dir / "real/TEMPZelk/photo.jpg");
+      EXPECT_TRUE(inRealFolder);
     }
     EXPECT_FALSE(Exists(dir / "real/TEMPZelk"));
   }
 }
 #endif
+
+// One stated behaviour for a second open, on every platform: busy, and the folder held
+// stays as it was, for this object as for another instance.
+TEST_F(Form1LogicTest, StagingFolderHeldIsBusyForASecondOpen) {
+  StagingFolder held, other;
+  ASSERT_FALSE(held.CreateFolder(staging));
+  EXPECT_EQ(held.CreateFolder(staging), std::errc::device_or_resource_busy);
+  EXPECT_EQ(other.CreateFolder(staging), std::errc::device_or_resource_busy);
+  ASSERT_FALSE(held.CopyKey(dir / "photo.jpg", 15));
+  EXPECT_EQ(held.CopyKey(dir / "photo.jpg", 15), std::errc::device_or_resource_busy);  // one copy at a time
+  EXPECT_EQ(ReadBytes(held.CopyPath()), Bytes{3});
+  EXPECT_FALSE(held.DeleteFolder());
+  EXPECT_FALSE(Exists(staging));
+  ASSERT_FALSE(other.CreateFolder(staging));
+  EXPECT_FALSE(other.DeleteFolder());
+}
 
 TEST_F(Form1LogicTest, WithoutAStagingFolderTheRunFailsInsteadOfReadingAnOlderKey) {
   Form1Logic homeless(std::nullopt);

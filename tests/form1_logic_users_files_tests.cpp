@@ -1,11 +1,14 @@
 // The user's files through a command: the output never replaces the key chosen, staged or
-// not, and clearing what killed commands left in the staging folder never takes them.
-#include <algorithm>
+// not, and no file of theirs in the staging folder is taken for a copy of ours.
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "mainwindow/form1_logic.h"
 #include "tests/form1_logic_fixture.h"
@@ -57,61 +60,49 @@ TEST_F(Form1LogicTest, OutputThatIsTheInputOrTheChosenKeyIsRefusedWithOrWithoutS
   }
 }
 
-std::vector<std::string> EntriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder))) names.push_back(Utf8(entry.path().filename()));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// One instance alone holds the staging folder: whatever killed commands left in it goes
-// before the copy and after the run, but never a file the user chose from inside it.
-TEST_F(Form1LogicTest, StagingRemovesWhatKilledCommandsLeftButNeverTheUsersFiles) {
+// A file in the staging folder goes only when it bears every mark of a copy of ours that a
+// killed command (or a power cut) left: a copy's name, a plain file of the user's with no
+// other name and no more bytes than a copy holds, and none of the files the user chose.
+// Whatever else is there stays, whatever its name.
+TEST_F(Form1LogicTest, StagingRemovesOnlyCopiesOfOursThatKilledCommandsLeft) {
   state().Check1 = 1;
-  // (The folder cannot be listed while it is held on Windows: its lock.)
-  bool leftoversDuringRun = true;
-  Bytes stagedDuringRun;
-  observer.duringRun = [&] {
-    leftoversDuringRun = Exists(staging + "/ancienne-clé.bin") || Exists(staging + "/.cachée");
-    stagedDuringRun = ReadBytes(staging + "/photo.jpg");
-  };
-
-  // Copies of other keys, one of this key's name, hidden or not; a folder is not ours to empty.
-  std::filesystem::create_directories(staging + "/dossier");
-  for (std::string name : {"ancienne-clé.bin", "photo.jpg", ".cachée", "dossier/garde.txt"})
-    dir.Write("private/TEMPZelk/" + name, Bytes{200});
-  form1.Click("Command1");
-  EXPECT_EQ(state().Label5, kSuccessStatus);
-  EXPECT_EQ(Output(), (Bytes{6, 6}));
-  EXPECT_FALSE(leftoversDuringRun);
-  EXPECT_EQ(stagedDuringRun, Bytes{3});
-  observer.duringRun = nullptr;
-  EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"dossier"});
-  EXPECT_EQ(EntriesOf(staging + "/dossier"), std::vector<std::string>{"garde.txt"});
-
-  // The input and the key chosen from inside the folder, and the output made there, stay.
-  std::filesystem::remove_all(staging);
-  std::filesystem::create_directories(staging);
-  dir.Write("private/TEMPZelk/ancienne-clé.bin", Bytes{200});
-  Choose(dir.Write("private/TEMPZelk/lettre.txt", Bytes{5, 5}), dir.Write("private/TEMPZelk/clé.bin", Bytes{3}));
-  form1.Click("Command1");
-  EXPECT_EQ(state().Label5, kSuccessStatus);
-  EXPECT_EQ(Output(), (Bytes{6, 6}));
-  EXPECT_EQ(EntriesOf(staging), (std::vector<std::string>{"clé.bin", "lettre.txt", "lettre.txt.zlk"}));
-
+  std::filesystem::create_directories(FsPath(staging + "/.zelk-copie-3333333333333333"));  // a folder
+  const std::string inside = "private/TEMPZelk/";
+  for (const char* left : {".zelk-copie-0123456789abcdef", ".zelk-copie-00000000000000ff"})
+    dir.Write(inside + left, RandomBytes(std::string(left).ends_with("ff") ? 15 : 0, 1));
+  dir.Write(inside + ".zelk-copie-1111111111111111", RandomBytes(16, 2));  // more than a copy holds
+  std::filesystem::create_hard_link(FsPath(dir.Write("lié.txt", "abc")), FsPath(staging + "/.zelk-copie-2222222222222222"));
+  for (const char* name : {".zelk-copie-444444444444444", ".zelk-copie-abcdef0123456789a", "zelk-copie-5555555555555555",
+                           ".zelk-copie-0123456789abcdeg", ".ZELK-COPIE-FEDCBA9876543210", "photo.jpg", "ancienne-clé.bin", ".cachée"})
+    dir.Write(inside + name, Bytes{});
 #ifndef _WIN32
-  // A link left there goes, not the file it leads to; a link chosen as the key stays.
-  std::filesystem::remove_all(staging);
-  std::filesystem::create_directories(staging);
-  std::filesystem::create_symlink(dir.Write("autre.txt", "a"), staging + "/lien-autre");
-  std::filesystem::create_symlink(dir / "photo.jpg", staging + "/lien-clé");
-  Choose(dir / "lettre.txt", staging + "/lien-clé");
+  // A link (a short one, within a copy's size) and a pipe, with no other name either.
+  std::filesystem::create_symlink("../../lié.txt", staging + "/.zelk-copie-6666666666666666");
+  ASSERT_EQ(::mkfifo((staging + "/.zelk-copie-aaaaaaaaaaaaaaaa").c_str(), 0600), 0);
+  if (::geteuid() == 0) {
+    dir.Write(inside + ".zelk-copie-7777777777777777", Bytes{});
+    ASSERT_EQ(::chown((staging + "/.zelk-copie-7777777777777777").c_str(), 65534, 65534), 0);  // another user's
+  }
+#endif
+  std::vector<std::string> kept = EntriesOf(staging);
+  std::erase_if(kept, [](const std::string& name) { return name == ".zelk-copie-0123456789abcdef" || name == ".zelk-copie-00000000000000ff"; });
   form1.Click("Command1");
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(Output(), (Bytes{6, 6}));
-  EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"lien-clé"});
-  EXPECT_EQ(ReadBytes(dir / "autre.txt"), Bytes{'a'});
-#endif
+  EXPECT_EQ(EntriesOf(staging), kept);
+  EXPECT_EQ(ReadBytes(dir / "lié.txt"), Bytes({'a', 'b', 'c'}));
+
+  // Nor the input, output and key chosen from inside the folder, whatever their names.
+  std::filesystem::remove_all(FsPath(staging));
+  std::filesystem::create_directories(FsPath(staging));
+  Choose(dir.Write(inside + ".zelk-copie-8888888888888888", Bytes{}), dir.Write(inside + ".zelk-copie-9999999999999999", Bytes{3}));
+  dir.Write(inside + ".zelk-copie-8888888888888888.zlk", Bytes{1});
+  form1.Click("Command5");
+  EXPECT_EQ(state().Label5, kSuccessStatus);
+  EXPECT_EQ(Output(), Bytes{});
+  EXPECT_EQ(EntriesOf(staging), (std::vector<std::string>{".zelk-copie-8888888888888888", ".zelk-copie-8888888888888888.zlk",
+                                                          ".zelk-copie-9999999999999999"}));
+  EXPECT_EQ(ReadBytes(state().Text3), Bytes{3});
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ int linkat(int oldFolder, const char* oldName, int newFolder, const char* newNam
 int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName) {
   return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, 0));
 }
+int unlinkat(int folder, const char* name, int flags) {
+  return static_cast<int>(::syscall(SYS_unlinkat, folder, name, flags));
+}
 ssize_t read(int fd, void* buffer, size_t size) { return ::syscall(SYS_read, fd, buffer, size); }
 int fchmod(int fd, mode_t mode) { return static_cast<int>(::syscall(SYS_fchmod, fd, mode)); }
 int fchown(int fd, uid_t owner, gid_t group) { return static_cast<int>(::syscall(SYS_fchown, fd, owner, group)); }

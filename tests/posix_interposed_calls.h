@@ -19,6 +19,7 @@
        (oldFolder, oldName, newFolder, newName, flags))                                                       \
   CALL(renameat, int, (int oldFolder, const char* oldName, int newFolder, const char* newName),               \
        (oldFolder, oldName, newFolder, newName))                                                              \
+  CALL(unlinkat, int, (int folder, const char* name, int flags), (folder, name, flags))                       \
   CALL(read, ssize_t, (int fd, void* buffer, size_t size), (fd, buffer, size))                                \
   CALL(fchmod, int, (int fd, mode_t mode), (fd, mode))                                                        \
   CALL(fchown, int, (int fd, uid_t owner, gid_t group), (fd, owner, group))                                   \

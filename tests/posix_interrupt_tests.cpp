@@ -109,7 +109,11 @@ TEST_P(InterruptTest, RemovesTheUnfinishedFilesAndKeepsTheEarlierOutput) {
       }
       ASSERT_FALSE(outputModes.empty());
       for (mode_t mode : outputModes) EXPECT_EQ(mode & 077, 0u) << std::oct << mode;
-      EXPECT_EQ(Exists(dir / "private/TEMPZelk/photo.jpg"), staging);
+      // The staged copy has no name there: an interruption has nothing of it to remove.
+      EXPECT_EQ(Exists(dir / "private/TEMPZelk"), staging);
+      if (staging) {
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "private/TEMPZelk"));
+      }
 
       child.Signal(signal);
       int status = child.Wait();
@@ -157,9 +161,10 @@ TEST(KillTest, KilledMidRunLeavesNoTemporaryBehind) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "photo.jpg"}));
 }
 
-// Killed outright mid-run, a staged command leaves its key copy, as nothing can run any
-// more; the next staged command removes it, whatever key it stages.
-TEST(KillTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
+// Killed outright mid-run, a staged command leaves no key copy, which has no name and ends
+// with the program, but the folder, as nothing can run any more; the next staged command
+// uses it and removes it.
+TEST(KillTest, KilledStagedRunLeavesNoCopyAndTheNextOneNoFolder) {
   for (int signal : {SIGKILL, SIGQUIT}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     TempDir dir;
@@ -176,7 +181,8 @@ TEST(KillTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
     child.Signal(signal);
     child.Wait();
     const std::string staging = dir / "private/TEMPZelk";
-    ASSERT_EQ(ReadBytes(staging + "/photo.jpg"), (Bytes{1, 2, 3})) << "the kill left no copy";
+    ASSERT_TRUE(Exists(staging)) << "the kill left no folder";
+    EXPECT_TRUE(std::filesystem::is_empty(staging)) << "the kill left a copy";
 
     Form1Logic form1(staging);
     MainWindowState& s = form1.State();

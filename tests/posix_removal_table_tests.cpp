@@ -1,6 +1,7 @@
 // Linux: what an interruption is to remove stands in a table of fixed size. A step that
 // finds no free entry fails its run, and leaves nothing that an interruption could no
-// longer remove: no staging folder, no key copy, no hidden output.
+// longer remove: no staging folder, no hidden output. The key copy has no name to remove.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -10,7 +11,7 @@
 #include "engine/interrupt_cleanup.h"
 #include "engine/posix/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
-#include "mainwindow/staging/file_system.h"
+#include "mainwindow/staging/staging_folder.h"
 #include "tests/fake_common_dialog.h"
 #include "tests/posix_child.h"
 #include "tests/posix_unnamed_files.h"
@@ -23,7 +24,7 @@ struct TableCase {
   const char* what;
   int freeEntries;  // left in the table when the command starts
   bool staging;
-  bool unnamedRefused;  // the output needs its hidden name from the start
+  bool unnamedRefused;  // the output needs its hidden name from the start, the key copy a name for an instant
   bool earlier;         // an earlier output: the unnamed output needs a hidden name to replace it
   bool succeeds;
 };
@@ -40,11 +41,12 @@ std::vector<int> FillTable(int left) {
 TEST(RemovalTableTest, AFullTableFailsTheRunAndLeavesNothingUnguarded) {
   const TableCase cases[] = {
       {"no entry for the staging folder", 0, true, false, false, false},
-      {"no entry for the key copy", 1, true, false, false, false},
+      {"the key copy needs none", 1, true, false, false, true},
+      {"nor where the file system has no unnamed files", 2, true, true, false, true},
       {"no entry for the new hidden output", 0, false, true, false, false},
       {"no entry for the name that replaces the earlier output", 0, false, false, true, false},
-      {"no entry left by staging for the replacing name", 2, true, false, true, false},
-      {"all a command holds at once", 3, true, true, true, true},
+      {"no entry left by staging for the replacing name", 1, true, false, true, false},
+      {"all a command holds at once", 2, true, true, true, true},
   };
   const Bytes earlier{9, 8, 7};
   for (const TableCase& c : cases) {
@@ -80,24 +82,31 @@ TEST(RemovalTableTest, AFullTableFailsTheRunAndLeavesNothingUnguarded) {
   }
 }
 
-// Each staging step on its own: it fails, and what it was to make is not there.
+// Each staging step on its own: the folder's fails without an entry, and is not there; the
+// copy needs none, unnamed or not.
 TEST(RemovalTableTest, StagingStepsWithoutAnEntryFailAndMakeNothing) {
   TempDir dir;
   dir.Write("photo.jpg", Bytes{1});
   ::mkdir((dir / "private").c_str(), 0700);
   const std::string folder = dir / "private/TEMPZelk";
-  ChildProcess child([&] {
-    FileSystem files;
-    const std::vector<int> held = FillTable(0);
-    if (!files.CreateFolder(folder) || Exists(folder)) return 1;
-    posix::Forget(held.back());
-    if (files.CreateFolder(folder)) return 2;
-    if (!files.CopyFile(dir / "photo.jpg", 15) || Exists(folder + "/photo.jpg")) return 3;
-    return files.DeleteFolder() ? 4 : 0;
-  });
-  const int status = child.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"photo.jpg", "private"}));
+  for (bool unnamedRefused : {false, true}) {
+    if (unnamedRefused && !kCanRefuseUnnamedFiles) continue;
+    SCOPED_TRACE(unnamedRefused ? "no unnamed files" : "unnamed files");
+    ChildProcess child([&] {
+      if (unnamedRefused && !RefuseUnnamedFiles()) return 5;
+      StagingFolder files;
+      const std::vector<int> held = FillTable(0);
+      if (!files.CreateFolder(folder) || Exists(folder)) return 1;
+      posix::Forget(held.back());
+      if (files.CreateFolder(folder)) return 2;
+      if (files.CopyKey(dir / "photo.jpg", 15) || ReadBytes(files.CopyPath()) != Bytes{1}) return 3;
+      if (!std::filesystem::is_empty(folder)) return 6;
+      return files.DeleteFolder() ? 4 : 0;
+    });
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"photo.jpg", "private"}));
+  }
 }
 
 }  // namespace

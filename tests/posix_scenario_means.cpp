@@ -1,8 +1,13 @@
-// The scenario table's means on Linux: real links, mode bits, RLIMIT_FSIZE for a write
-// that fails mid-file, and fsync failing as a disk's write-back error would report it.
+// The scenario table's means on Linux: real links, mode bits, the immutable attribute,
+// RLIMIT_FSIZE for a write that fails mid-file, and fsync failing as a disk's write-back
+// error would report it.
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <linux/fs.h>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +49,38 @@ bool MakeHardLink(const std::string& target, const std::string& link) {
 
 void MakeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
 
-void AllowRemoval(const std::string& /*folder*/) {}
+namespace {
+
+// Sets or clears the immutable attribute; false when the file system or the user may not.
+bool SetImmutable(const std::string& path, bool immutable) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done && ((flags & FS_IMMUTABLE_FL) != 0) != immutable) {
+    flags ^= FS_IMMUTABLE_FL;
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+bool MakeImmutable(const std::string& path) { return SetImmutable(path, true); }
+
+void AllowRemoval(const std::string& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    if ((entry.is_regular_file(error) || entry.is_directory(error)) && !entry.is_symlink(error))
+      SetImmutable(entry.path().string(), false);
+}
+
+HeldOpen::HeldOpen(const std::string& path) : handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+HeldOpen::~HeldOpen() {
+  if (Held()) ::close(static_cast<int>(handle_));
+}
+bool HeldOpen::Held() const { return handle_ >= 0; }
 
 std::uint32_t PermissionsOf(const std::string& path) {
   struct stat info {};

@@ -34,6 +34,7 @@ class AtRunStart : public Form1View {
  public:
   explicit AtRunStart(std::function<void()> action) : action_(std::move(action)) {}
   void Watch(const Form1Logic& form1) { form1_ = &form1; }
+  const MainWindowState& State() const { return form1_->State(); }
   void FieldChanged(Field field) override {
     if (field == Field::Pointer && form1_->State().pointer == PointerCode::Hourglass && action_) action_();
   }
@@ -43,13 +44,13 @@ class AtRunStart : public Form1View {
   const Form1Logic* form1_ = nullptr;
 };
 
-// The real file system, with something done by someone else just before the copy.
-class InterferingFileSystem : public FileSystem {
+// The real staging calls, with something done by someone else just before the copy.
+class InterferingStagingFolder : public StagingFolder {
  public:
   std::function<void()> beforeCopy;
-  std::error_code CopyFile(const std::string& source, std::uint64_t maxBytes) override {
+  std::error_code CopyKey(const std::string& source, std::size_t maxBytes) override {
     if (beforeCopy) beforeCopy();
-    return FileSystem::CopyFile(source, maxBytes);
+    return StagingFolder::CopyKey(source, maxBytes);
   }
 };
 
@@ -67,9 +68,9 @@ class StagingSafetyTest : public ::testing::Test {
     key = dir.Write("keys/cle", Bytes{1});
   }
   // One staged "Crypter" with xor; data 5 with key 1 gives 4.
-  std::string Run(const std::string& stagingFolder, FileSystem* fileSystem = nullptr,
+  std::string Run(const std::string& stagingPath, StagingFolder* stagingFolder = nullptr,
                   AtRunStart* observer = nullptr, const std::string& keyPath = {}) {
-    Form1Logic form1(stagingFolder, fileSystem);
+    Form1Logic form1(stagingPath, stagingFolder);
     if (observer != nullptr) observer->Watch(form1);
     form1.SetView(observer);
     MainWindowState& s = form1.State();
@@ -117,7 +118,7 @@ TEST_F(StagingSafetyTest, TwoInstancesStagingKeysOfOneNameNeverSwapKeys) {
       EXPECT_EQ(s.Label5, kFailureStatus);
       EXPECT_FALSE(Exists(otherInput + ".zlk"));
     }
-    EXPECT_EQ(ReadBytes(staging + "/cle"), Bytes{1}) << "the first instance's staged key was replaced";
+    EXPECT_TRUE(std::filesystem::is_empty(staging)) << "the second instance left a file in the first one's folder";
 
     first.Say('g');
     int status = first.Wait();
@@ -168,12 +169,12 @@ TEST_F(StagingSafetyTest, OwnStagingFolderWithAWiderModeIsNarrowedBeforeUse) {
 // key survives, as every step works inside the folder first opened.
 TEST_F(StagingSafetyTest, FolderSwappedForALinkBetweenStepsDeletesNothingOutsideIt) {
   const std::string staging = dir / "TEMPZelk";
-  InterferingFileSystem fileSystem;
-  fileSystem.beforeCopy = [&] {
+  InterferingStagingFolder stagingFolder;
+  stagingFolder.beforeCopy = [&] {
     std::filesystem::rename(staging, dir / "moved");
     std::filesystem::create_directory_symlink(dir / "keys", staging);
   };
-  Run(staging, &fileSystem);
+  Run(staging, &stagingFolder);
   EXPECT_EQ(ReadBytes(key), Bytes{1});
   EXPECT_TRUE(std::filesystem::is_symlink(staging));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "moved")) << "the staged copy was not removed where it was made";
@@ -186,7 +187,7 @@ TEST_F(StagingSafetyTest, StagedCopyHoldsOnlyTheBytesARunReads) {
   const Bytes big = RandomBytes(1 << 20, 4);
   std::string bigKey = dir.Write("keys/grande-photo.jpg", big);
   Bytes staged;
-  AtRunStart look([&] { staged = ReadBytes(staging + "/grande-photo.jpg"); });
+  AtRunStart look([&] { staged = ReadBytes(look.State().Text4); });
   EXPECT_EQ(Run(staging, nullptr, &look, bigKey), kSuccessStatus);
   EXPECT_EQ(staged, Bytes(big.begin(), big.begin() + 15));
 
@@ -228,9 +229,9 @@ TEST_F(StagingSafetyTest, AnotherUserInASharedStickyFolderCannotInterfere) {
   const std::string staging = shared + "/TEMPZelk";
 
   // Mid-command they try to move our folder away and leave a link to theirs.
-  InterferingFileSystem fileSystem;
+  InterferingStagingFolder stagingFolder;
   int swapResult = -1;
-  fileSystem.beforeCopy = [&] {
+  stagingFolder.beforeCopy = [&] {
     ChildProcess other([&] {
       if (!BecomeOtherUser()) return 2;
       ::mkdir((shared + "/evil").c_str(), 0755);
@@ -241,7 +242,7 @@ TEST_F(StagingSafetyTest, AnotherUserInASharedStickyFolderCannotInterfere) {
     int status = other.Wait();
     swapResult = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
-  EXPECT_EQ(Run(staging, &fileSystem), kSuccessStatus);
+  EXPECT_EQ(Run(staging, &stagingFolder), kSuccessStatus);
   EXPECT_EQ(swapResult, 1) << "the other user could swap the staging folder";
   EXPECT_EQ(Output(), (Bytes{4, 4, 4}));
   EXPECT_FALSE(Exists(staging));

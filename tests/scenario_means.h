@@ -15,8 +15,25 @@ bool MakeHardLink(const std::string& target, const std::string& link);
 
 // Marks a file so that the user means it to be kept as it is.
 void MakeReadOnly(const std::string& path);
-// Undoes MakeReadOnly on everything under folder, so that it can be removed.
+// Makes a file or folder that no one may change, rename or remove (Linux's immutable
+// attribute, as root on a file system that has it); false where that cannot be done.
+bool MakeImmutable(const std::string& path);
+// Undoes MakeReadOnly and MakeImmutable on everything under folder, so that it can be removed.
 void AllowRemoval(const std::string& folder);
+
+// Another program holding a file open as long as this lives: on Windows sharing reading and
+// writing but not deletion, so that the file can be neither removed nor renamed meanwhile.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::string& path);
+  ~HeldOpen();
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  bool Held() const;
+
+ private:
+  std::intptr_t handle_;  // a descriptor, or a HANDLE
+};
 
 // The permissions a file shows, in the platform's terms (mode bits; or the read-only,
 // hidden and system attributes), of the file itself, not of what a link leads to.

@@ -10,7 +10,9 @@
 #ifdef __linux__
 #include <sys/mount.h>
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -60,9 +62,11 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
   return Write(name, Bytes(text.begin(), text.end()));
 }
 
-std::vector<std::string> TempDir::Entries() const {
+std::vector<std::string> TempDir::Entries() const { return EntriesOf(path_); }
+
+std::vector<std::string> EntriesOf(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(FsPath(path_)))
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder)))
     names.push_back(Utf8(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
@@ -84,9 +88,26 @@ SmallFileSystem::~SmallFileSystem() {
 }
 
 Bytes ReadBytes(const std::string& path) {
+#ifdef _WIN32
+  // Sharing every right, as a reader that keeps out of the way: a staged key copy, which
+  // deletes itself on close, opens only so.
+  HANDLE file = CreateFileW(FsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + path);
+  Bytes bytes;
+  std::uint8_t buffer[1 << 16];
+  DWORD got = 0;
+  bool read = true;
+  while ((read = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  CloseHandle(file);
+  if (!read) throw std::runtime_error("cannot read " + path);
+  return bytes;
+#else
   std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#endif
 }
 
 bool Exists(const std::string& path) {

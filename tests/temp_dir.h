@@ -65,6 +65,8 @@ std::filesystem::path FsPath(const std::string& utf8);
 std::string Utf8(const std::filesystem::path& path);
 
 Bytes ReadBytes(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> EntriesOf(const std::string& folder);
 bool Exists(const std::string& path);
 Bytes RandomBytes(std::size_t size, std::uint32_t seed);
 

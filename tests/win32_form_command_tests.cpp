@@ -60,7 +60,10 @@ TEST_F(Win32Windows, CommandsThroughTheWindow) {
   const std::string encrypted = ReadFile(input + ".zlk");
   ASSERT_EQ(encrypted.size(), plain.size());
   EXPECT_EQ(static_cast<unsigned char>(encrypted[0]), ('C' + 'u') % 256);
-  EXPECT_EQ(form1_->Logic().State().Text4, folder_ + "\\TEMPZelk/clé.jpg");
+  // The hidden field: the key path the run read, a copy in the staging folder, not the key.
+  const std::string text4 = form1_->Logic().State().Text4;
+  EXPECT_EQ(text4.substr(0, folder_.size() + 10), folder_ + "\\TEMPZelk\\");
+  EXPECT_NE(text4, folder_ + "\\TEMPZelk\\clé.jpg");
 
   const std::string copy = folder_ + "\\copie.zlk";
   WriteFile(copy, encrypted);

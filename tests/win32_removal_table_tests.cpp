@@ -1,6 +1,7 @@
 // Windows: what an interruption is to remove stands in a table of fixed size. A staging
 // step that finds no free entry fails, and leaves nothing behind that an interruption could
-// no longer remove: no staging folder, no key copy. (The output needs no entry here.)
+// no longer remove: no staging folder, no key copy (whose handle an interruption must close
+// before the folder goes). The output needs no entry here.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 #include "engine/win32/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
-#include "mainwindow/staging/file_system.h"
+#include "mainwindow/staging/staging_folder.h"
 #include "tests/fake_common_dialog.h"
 #include "tests/temp_dir.h"
 
@@ -38,13 +39,13 @@ TEST(Win32RemovalTableTest, StagingStepsWithoutAnEntryFailAndMakeNothing) {
   dir.Write("clé.bin", Bytes{1});
   const std::string folder = dir / "TEMPZelk";
   FullTable table;
-  FileSystem files;
+  StagingFolder files;
   EXPECT_TRUE(files.CreateFolder(folder));
   EXPECT_FALSE(Exists(folder));
   table.Free(1);
   ASSERT_FALSE(files.CreateFolder(folder));
-  EXPECT_TRUE(files.CopyFile(dir / "clé.bin", 15));
-  EXPECT_FALSE(Exists(folder + "\\clé.bin"));
+  EXPECT_TRUE(files.CopyKey(dir / "clé.bin", 15));
+  EXPECT_EQ(files.CopyPath(), "");
   EXPECT_FALSE(files.DeleteFolder());
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clé.bin"});
 }
@@ -66,7 +67,9 @@ TEST(Win32RemovalTableTest, AStagedCommandWithoutItsEntriesFailsAndLeavesNothing
     form1.Click("Command1");
     const bool enough = free == 2;
     EXPECT_EQ(s.Label5, enough ? kSuccessStatus : kFailureStatus);
-    if (!enough) EXPECT_EQ(form1.LastFailure().error, std::errc::no_buffer_space) << form1.LastFailure().error.message();
+    if (!enough) {
+      EXPECT_EQ(form1.LastFailure().error, std::errc::no_buffer_space) << form1.LastFailure().error.message();
+    }
     std::vector<std::string> left{"clé.bin", "lettre.txt"};
     if (enough) left.push_back("lettre.txt.zlk");
     EXPECT_EQ(dir.Entries(), left);

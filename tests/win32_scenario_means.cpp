@@ -66,6 +66,17 @@ bool MakeHardLink(const std::string& target, const std::string& link) {
 
 void MakeReadOnly(const std::string& path) { SetFileAttributesW(Native(path).c_str(), FILE_ATTRIBUTE_READONLY); }
 
+bool MakeImmutable(const std::string& /*path*/) { return false; }
+
+HeldOpen::HeldOpen(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(CreateFileW(Native(path).c_str(), GENERIC_READ,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                          FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+HeldOpen::~HeldOpen() {
+  if (Held()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+bool HeldOpen::Held() const { return reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE; }
+
 void AllowRemoval(const std::string& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(FsPath(folder), error))

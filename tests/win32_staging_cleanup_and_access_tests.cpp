@@ -13,7 +13,7 @@
 #include "engine/interrupt_cleanup.h"
 #include "engine/win32/path.h"
 #include "mainwindow/form1_logic.h"
-#include "mainwindow/staging/file_system.h"
+#include "mainwindow/staging/staging_folder.h"
 #include "tests/temp_dir.h"
 #include "tests/win32_death_test_folder.h"
 #include "tests/win32_import_patch.h"
@@ -85,13 +85,73 @@ TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsClosedBeforeUse) {
   LocalFree(open);
 
   givenLists.clear();
-  FileSystem fs;
+  StagingFolder fs;
   ASSERT_FALSE(fs.CreateFolder(folder));
   ASSERT_EQ(givenLists.size(), 1u) << "the folder was used with the access list it had";
   EXPECT_TRUE(givenLists[0].protectedFromParent);
   EXPECT_EQ(givenLists[0].allowed, std::vector<std::wstring>{UserSid()});
   EXPECT_FALSE(fs.DeleteFolder());
   EXPECT_EQ(Attributes(folder), INVALID_FILE_ATTRIBUTES);
+}
+
+// Under wine, gives a folder to another Unix account (nobody) through the system's chown, so
+// that Windows sees another owner, as on a machine where another user made it first; false
+// when that cannot be done here.
+bool GiveToAnotherAccount(const std::string& folder) {
+  using UnixFileName = char*(CDECL*)(LPCWSTR);
+  auto unixFileName = reinterpret_cast<UnixFileName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixFileName == nullptr) return false;
+  char* unixPath = unixFileName(Win32Path(folder).value().c_str());
+  if (unixPath == nullptr) return false;
+  std::wstring command = L"/bin/chown 65534:65534 \"" + Wide(unixPath) + L"\"";
+  HeapFree(GetProcessHeap(), 0, unixPath);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(L"Z:\\bin\\chown", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // Wine neither waits for a Unix program nor gives back its exit code: the owner Windows
+  // reads tells when it has run.
+  for (int wait = 0; wait < 100; ++wait, Sleep(50)) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(Win32Path(folder).value().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+      return false;
+    LPWSTR sid = nullptr;
+    const bool others = owner != nullptr && ConvertSidToStringSidW(owner, &sid) && sid != UserSid();
+    if (sid != nullptr) LocalFree(sid);
+    LocalFree(descriptor);
+    if (others) return true;
+  }
+  return false;
+}
+
+// A staging folder another account owns (made there first, to watch or swap keys) is not
+// used: the run reads no key at all, neither a copy nor a file named like the key there.
+TEST(Win32FileSystemTest, StagingFolderOfAnotherAccountIsNotUsed) {
+  TempDir dir;
+  const std::string staging = dir / "TEMPZelk";
+  ASSERT_TRUE(CreateDirectoryW(Win32Path(staging).value().c_str(), nullptr));
+  const std::string planted = dir.Write("TEMPZelk\\clé.bin", Bytes{99});
+  if (!GiveToAnotherAccount(staging)) GTEST_SKIP() << "NOT CHECKED: no other account can own a folder here";
+  StagingFolder fs;
+  EXPECT_EQ(fs.CreateFolder(staging), std::errc::permission_denied);
+
+  Form1Logic form1(staging);
+  ChooseFiles(form1, dir.Write("lettre.txt", Bytes{5, 5}), dir.Write("clé.bin", Bytes{3}));
+  form1.State().Check1 = 1;
+  form1.Click("Command1");
+  EXPECT_EQ(form1.State().Label5, kFailureStatus);
+  EXPECT_EQ(form1.State().Text4, "");
+  EXPECT_EQ(form1.LastFailure().step, FailedStep::Staging);
+  EXPECT_EQ(form1.LastFailure().error, std::errc::permission_denied) << form1.LastFailure().error.message();
+  EXPECT_FALSE(Exists(dir / "lettre.txt.zlk"));
+  EXPECT_EQ(ReadBytes(planted), Bytes{99});
+  EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"clé.bin"});
 }
 
 // Ctrl+C in the middle of a staged run: the console handler removes the staged copy and

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "mainwindow/staging/file_system.h"
 #include "mainwindow/form1_logic.h"
+#include "mainwindow/staging/own_copy.h"
+#include "mainwindow/staging/staging_folder.h"
 #include "mainwindow/staging/staging_location.h"
 #include "tests/temp_dir.h"
 #include "tests/win32_death_test_folder.h"
@@ -25,16 +27,6 @@ using win32::Win32Path;
 
 namespace {
 
-TEST(Win32FileSystemTest, FileNameIsTheLastComponentForEverySeparator) {
-  FileSystem fs;
-  struct { const char* path; const char* name; } cases[] = {
-      {R"(D:\cles\photo.jpg)", "photo.jpg"}, {"D:/cles/clé.bin", "clé.bin"}, {"C:photo.jpg", "photo.jpg"},
-      {R"(\\serveur\partage\a.b)", "a.b"},    {R"(C:\cles\)", ""},           {"", ""},
-      {"photo.jpg", "photo.jpg"},
-  };
-  for (auto c : cases) EXPECT_EQ(fs.GetFileName(c.path), c.name) << c.path;
-}
-
 TEST(Win32FileSystemTest, StagingFolderIsInTheUsersOwnTemporaryFolder) {
   wchar_t temp[MAX_PATH + 1];
   DWORD size = GetTempPathW(MAX_PATH + 1, temp);
@@ -42,7 +34,7 @@ TEST(Win32FileSystemTest, StagingFolderIsInTheUsersOwnTemporaryFolder) {
   std::optional<std::string> folder = DefaultStagingFolder();
   ASSERT_TRUE(folder);
   EXPECT_EQ(*folder, Utf8(std::wstring(temp, size)) + "TEMPZelk");
-  FileSystem fs;
+  StagingFolder fs;
   ASSERT_FALSE(fs.CreateFolder(*folder));
   EXPECT_FALSE(fs.DeleteFolder());
   EXPECT_EQ(Attributes(*folder), INVALID_FILE_ATTRIBUTES);
@@ -52,7 +44,7 @@ TEST(Win32FileSystemTest, StagingFolderIsInTheUsersOwnTemporaryFolder) {
 // system's), never everyone or the machine's other users. (wine keeps no protected flag.)
 TEST(Win32FileSystemTest, StagingFolderIsTheUsersAlone) {
   TempDir dir;
-  FileSystem fs;
+  StagingFolder fs;
   const std::string folder = dir / "parent absent\\TEMPZelk";
   ASSERT_FALSE(fs.CreateFolder(folder));
 
@@ -88,49 +80,51 @@ TEST(Win32FileSystemTest, StagingFolderIsTheUsersAlone) {
   EXPECT_FALSE(fs.DeleteFolder());
 }
 
-// While one instance holds the folder, no other can use, remove or rename it; every step
-// stays inside it; it is removed only when empty.
+// While one instance holds the folder, no other can use, remove or rename it; the copy goes
+// in under a name of the program's own, never over anything, the key's name untouched; the
+// folder is removed only when empty.
 TEST(Win32FileSystemTest, HeldFolderIsLockedAndStepsStayInsideIt) {
   TempDir dir;
   const std::string folder = dir / "TEMPZelk";
   const std::string key = dir.Write("clé ñ 日本.bin", Bytes{1, 2, 3, 4, 5});
-  FileSystem fs, other;
+  StagingFolder fs, other;
   ASSERT_FALSE(fs.CreateFolder(folder));
-  EXPECT_EQ(fs.FolderPath(), folder);
-  EXPECT_TRUE(fs.CreateFolder(folder));     // one folder per object
-  EXPECT_TRUE(other.CreateFolder(folder));  // a second instance
+  EXPECT_EQ(fs.CreateFolder(folder), std::errc::device_or_resource_busy);     // one folder per object
+  EXPECT_EQ(other.CreateFolder(folder), std::errc::device_or_resource_busy);  // a second instance
   EXPECT_FALSE(RemoveDirectoryW(Win32Path(folder).value().c_str()));
   EXPECT_FALSE(MoveFileExW(Win32Path(folder).value().c_str(), Win32Path(dir / "ailleurs").value().c_str(), 0));
 
-  ASSERT_FALSE(fs.CopyFile(key, 3));
-  EXPECT_EQ(ReadBytes(folder + "\\clé ñ 日本.bin"), (Bytes{1, 2, 3}));
-  EXPECT_TRUE(fs.SameFile("CLÉ Ñ 日本.BIN", ForwardSlashes(folder + "\\clé ñ 日本.bin")));
-  EXPECT_FALSE(fs.SameFile("clé ñ 日本.bin", key));
-  EXPECT_TRUE(fs.CopyFile(key, 15));  // never over what is there
-  EXPECT_TRUE(fs.CopyFile("NUL", 15));
-  EXPECT_TRUE(fs.CopyFile(folder, 15));
-  for (std::string name : {"..\\clé ñ 日本.bin", "../clé ñ 日本.bin", "..", "...", "", "C:clé.bin", "clé.bin:flux",
-                           "clé ñ 日本.bin.", "clé ñ 日本.bin "})
-    EXPECT_TRUE(fs.DeleteFile(name)) << name;
+  dir.Write("TEMPZelk\\clé ñ 日本.bin", Bytes{9});  // the user's, named like the key
+  ASSERT_FALSE(fs.CopyKey(key, 3));
+  const std::string copy = fs.CopyPath();
+  ASSERT_EQ(copy.substr(0, folder.size() + 1), folder + "\\");
+  EXPECT_TRUE(IsCopyName(copy.substr(folder.size() + 1))) << copy;
+  EXPECT_EQ(ReadBytes(copy), (Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadBytes(folder + "\\clé ñ 日本.bin"), Bytes{9});
+  EXPECT_FALSE(fs.DeleteCopy());
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_TRUE(fs.CopyKey("NUL", 15));
+  EXPECT_TRUE(fs.CopyKey(folder, 15));
+  EXPECT_EQ(fs.CopyPath(), "");
   EXPECT_EQ(ReadBytes(key), (Bytes{1, 2, 3, 4, 5}));
 
-  dir.Write("TEMPZelk\\autre.txt", "x");
   EXPECT_TRUE(fs.DeleteFolder());  // not empty: kept, and let go
-  EXPECT_TRUE(Exists(folder + "\\autre.txt"));
+  EXPECT_EQ(ReadBytes(folder + "\\clé ñ 日本.bin"), Bytes{9});
   ASSERT_FALSE(other.CreateFolder(folder));
-  ASSERT_FALSE(other.DeleteFile("autre.txt"));
-  ASSERT_FALSE(other.DeleteFile("clé ñ 日本.bin"));
-  EXPECT_FALSE(other.DeleteFolder());
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clé ñ 日本.bin"});
+  EXPECT_TRUE(other.DeleteFolder());
+  std::filesystem::remove(FsPath(folder + "\\clé ñ 日本.bin"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"TEMPZelk", "clé ñ 日本.bin"}));
 }
 
 TEST(Win32FileSystemTest, StagingFolderMustBeARealFolderOfTheUsersAtAnAbsolutePath) {
   TempDir dir;
-  FileSystem fs;
-  for (std::string odd : {std::string("TEMPZelk"), std::string("NUL"), dir.Write("fichier", "x"), dir / "TEMPZelk\\",
+  StagingFolder fs;
+  const std::string key = dir.Write("fichier", "x");
+  for (std::string odd : {std::string("TEMPZelk"), std::string("NUL"), key, dir / "TEMPZelk\\",
                           std::string("C:TEMPZelk")})
     EXPECT_TRUE(fs.CreateFolder(odd)) << odd;
-  EXPECT_EQ(fs.FolderPath(), "");
+  EXPECT_EQ(fs.CopyKey(key, 15), std::errc::bad_file_descriptor);
+  EXPECT_EQ(fs.CopyPath(), "");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fichier"});
 }
 
@@ -146,7 +140,8 @@ TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
   form1.Click("Command1");
   EXPECT_EQ(state.Label5, kSuccessStatus);
   EXPECT_EQ(ReadBytes(state.Text2), (Bytes{8, 8}));
-  EXPECT_EQ(state.Text4, dir / "privé\\TEMPZelk/clé ñ 日本.jpg");
+  const std::string staging = dir / "privé\\TEMPZelk";
+  EXPECT_TRUE(IsCopyName(state.Text4.substr(staging.size() + 1))) << state.Text4;
   EXPECT_FALSE(Exists(dir / "privé\\TEMPZelk"));
 
   // A key chosen inside the staging folder under another spelling is the user's file.
@@ -180,24 +175,25 @@ TEST(Win32StagingTest, ChosenKeyThatIsTheOutputIsRefusedUnderEverySpelling) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre à Zoé.txt", "lettre à Zoé.txt.zlk", "privé"}));
 }
 
-// Stages a key as a command does, then the program is killed outright: nothing can run any
-// more, so the copy stays.
+// Stages a key as a command does, then the program is killed outright: nothing of it can run
+// any more, yet Windows closes its handles, and so deletes the copy.
 [[noreturn]] void StageAKeyAndDie(const std::string& folder) {
-  FileSystem fs;
-  if (fs.CreateFolder(folder + "\\TEMPZelk") || fs.CopyFile(folder + "\\clé.bin", 15)) std::_Exit(10);
+  StagingFolder fs;
+  if (fs.CreateFolder(folder + "\\TEMPZelk") || fs.CopyKey(folder + "\\clé.bin", 15)) std::_Exit(10);
   TerminateProcess(GetCurrentProcess(), 3);
   std::_Exit(12);
 }
 
-// The next staged command removes what the killed one left, whatever key it stages.
-TEST(Win32StagingTest, CopyLeftByAKilledStagedRunIsRemovedByTheNextOne) {
+// A killed staged command leaves no copy, only its folder, which the next one uses and removes.
+TEST(Win32StagingTest, KilledStagedRunLeavesNoCopyAndTheNextOneNoFolder) {
   DeathTestFolder shared("ZELK_KILLED_STAGING_FOLDER");
   const std::string& folder = shared.Path();
   TempDir* dir = shared.InParent();
   if (dir != nullptr) dir->Write("clé.bin", Bytes{1, 2, 3});
   EXPECT_EXIT(StageAKeyAndDie(folder), ::testing::ExitedWithCode(3), "");
   ASSERT_NE(dir, nullptr);
-  ASSERT_EQ(ReadBytes(folder + "\\TEMPZelk\\clé.bin"), (Bytes{1, 2, 3})) << "the kill left no copy";
+  ASSERT_TRUE(Exists(folder + "\\TEMPZelk")) << "the kill left no folder";
+  EXPECT_TRUE(std::filesystem::is_empty(FsPath(folder + "\\TEMPZelk"))) << "the kill left a copy";
 
   Form1Logic form1(folder + "\\TEMPZelk");
   MainWindowState& state = form1.State();

@@ -26,9 +26,10 @@ struct Removal {
   char name[NAME_MAX + 1] = {};
 };
 // Fixed, as the handler may not allocate: as many entries as a command holds at most at once,
-// the staging folder, the key copy in it and the output's hidden name. A step that finds no
-// free entry fails, so a leak shows as a failed run, never as a file left behind.
-Removal removals[3];
+// the staging folder and the output's hidden name. (The staged key copy needs none: it has no
+// name, or loses it before an interruption is let through.) A step that finds no free entry
+// fails, so a leak shows as a failed run, never as a file left behind.
+Removal removals[2];
 
 }  // namespace
 

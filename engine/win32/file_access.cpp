@@ -22,9 +22,11 @@ std::error_code InputFile::Open(const std::string& path) {
   Close();
   std::optional<std::wstring> native = Win32Path(path);
   if (!native) return BadPath();
-  // OPEN_EXISTING: a path that names nothing is not created. Others may keep reading and
-  // writing the file, as on Linux; the run only reads it.
-  HANDLE handle = CreateFileW(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  // OPEN_EXISTING: a path that names nothing is not created. Others may keep reading,
+  // writing and removing the file, as on Linux; the run only reads it. (A staged key copy
+  // deletes itself on close: it can be opened only by sharing that right.)
+  HANDLE handle = CreateFileW(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   if (auto error = CheckRegularFile(handle)) {

@@ -17,6 +17,7 @@ struct Removal {
   bool armed = false;
   std::wstring path;
   HANDLE folder = INVALID_HANDLE_VALUE;
+  HANDLE file = INVALID_HANDLE_VALUE;  // closed, never deleted: it deletes itself on close
 };
 std::recursive_mutex removalsLock;
 // As many entries as a command holds at most at once: the staging folder and the key copy in
@@ -24,49 +25,70 @@ std::recursive_mutex removalsLock;
 // left behind.
 Removal removals[2];
 
-std::error_code Arm(const std::wstring& path, HANDLE folder, int& token) {
+std::error_code Arm(const Removal& removal, int& token) {
   std::lock_guard<std::recursive_mutex> hold(removalsLock);
   token = -1;
   for (int slot = 0; slot < static_cast<int>(std::size(removals)); ++slot) {
     if (removals[slot].armed) continue;
-    removals[slot] = {true, path, folder};
+    removals[slot] = removal;
+    removals[slot].armed = true;
     token = slot;
     return {};
   }
   return std::make_error_code(std::errc::no_buffer_space);
 }
 
+bool IsEntry(int token) { return token >= 0 && token < static_cast<int>(std::size(removals)); }
+
 }  // namespace
 
 std::error_code RemoveOnInterrupt(const std::wstring& path, int& token) {
-  return Arm(path, INVALID_HANDLE_VALUE, token);
+  Removal removal;
+  removal.path = path;
+  return Arm(removal, token);
 }
 std::error_code RemoveFolderOnInterrupt(void* folder, int& token) {
-  return Arm(std::wstring(), static_cast<HANDLE>(folder), token);
+  Removal removal;
+  removal.folder = static_cast<HANDLE>(folder);
+  return Arm(removal, token);
+}
+std::error_code CloseOnInterrupt(void* file, int& token) {
+  Removal removal;
+  removal.file = static_cast<HANDLE>(file);
+  return Arm(removal, token);
+}
+
+void CloseAndForget(int token) {
+  std::lock_guard<std::recursive_mutex> hold(removalsLock);
+  if (!IsEntry(token)) return;
+  if (removals[token].file != INVALID_HANDLE_VALUE) CloseHandle(removals[token].file);
+  removals[token] = {};
 }
 
 void Forget(int token) {
   std::lock_guard<std::recursive_mutex> hold(removalsLock);
-  if (token >= 0 && token < static_cast<int>(std::size(removals))) removals[token] = {};
+  if (IsEntry(token)) removals[token] = {};
 }
 
 }  // namespace win32
 
 namespace {
 
-// Ctrl+C, Ctrl+Break or the console closing. Newest first: a staged copy goes before its
-// folder. Returning FALSE lets the default handler end the program.
+// Ctrl+C, Ctrl+Break or the console closing. Files first, then folders, which Windows
+// removes only once empty. Returning FALSE lets the default handler end the program.
 BOOL WINAPI RemoveUnfinishedFiles(DWORD /*event*/) {
   std::lock_guard<std::recursive_mutex> hold(win32::removalsLock);
-  for (int token = static_cast<int>(std::size(win32::removals)) - 1; token >= 0; --token) {
-    win32::Removal& removal = win32::removals[token];
-    if (!removal.armed) continue;
-    if (removal.folder != INVALID_HANDLE_VALUE) {
-      FILE_DISPOSITION_INFO remove{TRUE};
-      SetFileInformationByHandle(removal.folder, FileDispositionInfo, &remove, sizeof remove);
-    } else {
-      DeleteFileW(removal.path.c_str());
-    }
+  for (win32::Removal& removal : win32::removals) {
+    if (!removal.armed || removal.file == INVALID_HANDLE_VALUE) continue;
+    CloseHandle(removal.file);
+    removal.file = INVALID_HANDLE_VALUE;  // CloseAndForget must not close it again
+  }
+  for (win32::Removal& removal : win32::removals)
+    if (removal.armed && !removal.path.empty()) DeleteFileW(removal.path.c_str());
+  for (win32::Removal& removal : win32::removals) {
+    if (!removal.armed || removal.folder == INVALID_HANDLE_VALUE) continue;
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(removal.folder, FileDispositionInfo, &remove, sizeof remove);
   }
   return FALSE;
 }

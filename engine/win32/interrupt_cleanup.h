@@ -16,6 +16,11 @@ namespace zelk::win32 {
 // nothing behind that the entry was to remove.
 std::error_code RemoveOnInterrupt(const std::wstring& path, int& token);
 std::error_code RemoveFolderOnInterrupt(void* folder, int& token);
+// Until CloseAndForget, an interruption closes file, a handle opened to delete its file on
+// close, before it removes any folder: the file is gone by then. The table owns the handle:
+// CloseAndForget closes it, unless an interruption already has, and frees the entry.
+std::error_code CloseOnInterrupt(void* file, int& token);
+void CloseAndForget(int token);
 // The entry needs no removal any more. Ignores -1.
 void Forget(int token);
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "mainwindow/main_window_state.h"
 
 namespace zelk {
 namespace {

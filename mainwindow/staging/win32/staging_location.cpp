@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "mainwindow/main_window_state.h"
 #include "engine/win32/path.h"
 #include "engine/win32/utf16.h"
 

@@ -1,6 +1,5 @@
-#include "mainwindow/staging/file_system.h"
+#include "mainwindow/staging/staging_folder.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,12 +8,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
-#include "engine/file_access.h"
 #include "engine/interrupt_cleanup.h"
 #include "engine/posix/descriptor.h"
 #include "engine/posix/interrupt_cleanup.h"
+#include "mainwindow/staging/own_copy.h"
+#include "mainwindow/staging/posix/open_folder.h"
 
 namespace zelk {
 namespace {
@@ -23,6 +22,7 @@ using posix::CloseDescriptor;
 using posix::LastError;
 
 std::error_code Refused() { return std::make_error_code(std::errc::permission_denied); }
+std::error_code Busy() { return std::make_error_code(std::errc::device_or_resource_busy); }
 
 bool SameIdentity(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -59,50 +59,27 @@ int OpenTrustedChain(const std::filesystem::path& folder, std::error_code& error
 
 }  // namespace
 
-bool FileSystem::IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+StagingFolder::Folder::~Folder() {
+  CloseDescriptor(copyFd);  // the copy has no name: closing it is its end
+  posix::Forget(folderToken);
+  CloseDescriptor(fd);  // also lets the lock go
+  CloseDescriptor(parentFd);
 }
 
-// The open staging folder: its trusted parent, itself (locked), and what to remove
-// should the program be interrupted.
-struct FileSystem::Folder {
-  int parentFd = -1;
-  int fd = -1;
-  std::string name;
-  std::string path;
-  std::string copyName;
-  int folderToken = -1;
-  int copyToken = -1;
+StagingFolder::~StagingFolder() { delete folder_; }
 
-  ~Folder() {
-    posix::Forget(copyToken);
-    posix::Forget(folderToken);
-    CloseDescriptor(fd);  // also lets the lock go
-    CloseDescriptor(parentFd);
-  }
-};
-
-FileSystem::~FileSystem() { delete folder_; }
-
-std::string FileSystem::GetFileName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
-
-std::error_code FileSystem::CreateFolder(const std::string& path) {
-  // A folder still held from a command that never released it is let go, not removed.
-  delete folder_;
-  folder_ = nullptr;
+std::error_code StagingFolder::CreateFolder(const std::string& path) {
+  if (folder_ != nullptr) return Busy();
   std::filesystem::path folder(path);
   if (!folder.is_absolute() || !folder.has_filename()) return std::make_error_code(std::errc::invalid_argument);
   std::error_code error;
-  // Links in the base path are resolved once here; the run then reads through the checked path.
+  // Links in the base path are resolved once here; every later step goes through descriptors.
   std::filesystem::path parent = std::filesystem::weakly_canonical(folder.parent_path(), error);
   if (error) return error;
   auto opened = std::make_unique<Folder>();
   opened->name = folder.filename().string();
   opened->parentFd = OpenTrustedChain(parent, error);
   if (opened->parentFd < 0) return error;
-  opened->path = (parent / opened->name).string();
 
   // Another instance may remove the folder between our open and our lock: then start over.
   // Each new start needs another such removal in that very gap; eight in a row are someone
@@ -122,8 +99,8 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
     if (info.st_uid != ::geteuid()) return Refused();
     // Only the user may look inside, whatever mode it was left with.
     if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) return LastError();
-    // One staging command at a time: a second instance fails rather than swap keys.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return LastError();
+    // One staging command at a time: a second instance fails rather than share the folder.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Busy() : LastError();
     struct stat linked {};
     if (::fstatat(opened->parentFd, name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && SameIdentity(info, linked)) {
       if (auto error = posix::RemoveOnInterrupt(opened->parentFd, name, true, opened->folderToken)) {
@@ -136,39 +113,18 @@ std::error_code FileSystem::CreateFolder(const std::string& path) {
     }
     CloseDescriptor(opened->fd);
   }
-  return std::make_error_code(std::errc::device_or_resource_busy);
+  return Busy();
 }
 
-std::string FileSystem::FolderPath() const { return folder_ != nullptr ? folder_->path : std::string(); }
+std::string StagingFolder::CopyPath() const { return folder_ != nullptr ? folder_->copyPath : std::string(); }
 
-std::error_code FileSystem::DeleteFile(const std::string& name) {
-  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  if (!IsPlainName(name)) return std::make_error_code(std::errc::invalid_argument);
-  if (::unlinkat(folder_->fd, name.c_str(), 0) != 0) return LastError();
-  if (name == folder_->copyName) {
-    posix::Forget(folder_->copyToken);
-    folder_->copyToken = -1;
-  }
-  return {};
+std::error_code StagingFolder::DeleteCopy() {
+  if (folder_ == nullptr || folder_->copyFd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  folder_->copyPath.clear();
+  return CloseDescriptor(folder_->copyFd);
 }
 
-std::error_code FileSystem::CreateCopy(const std::string& name, NativeHandle& to) {
-  InterruptionsHeld held;
-  to = ::openat(folder_->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (to < 0) return LastError();
-  posix::Forget(folder_->copyToken);
-  if (auto error = posix::RemoveOnInterrupt(folder_->fd, name.c_str(), false, folder_->copyToken)) {
-    ::unlinkat(folder_->fd, name.c_str(), 0);
-    CloseDescriptor(to);
-    return error;
-  }
-  folder_->copyName = name;
-  return {};
-}
-
-std::error_code FileSystem::CloseCopy(NativeHandle to) { return ::close(to) == 0 ? std::error_code{} : LastError(); }
-
-std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
+std::error_code StagingFolder::FilesInFolder(std::vector<std::string>& names) {
   int listing = ::dup(folder_->fd);
   DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
   if (entries == nullptr) {
@@ -179,18 +135,33 @@ std::error_code FileSystem::FilesInFolder(std::vector<std::string>& names) {
   ::rewinddir(entries);
   while (const dirent* entry = ::readdir(entries)) {
     struct stat itself {};
-    if (!IsPlainName(entry->d_name)) continue;
-    if (::fstatat(folder_->fd, entry->d_name, &itself, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(itself.st_mode)) continue;
-    names.emplace_back(entry->d_name);
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (::fstatat(folder_->fd, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(itself.st_mode)) continue;
+    names.push_back(name);
   }
   ::closedir(entries);
   return {};
 }
 
-std::error_code FileSystem::DeleteFolder() {
+std::error_code StagingFolder::RemoveIfLeftover(const std::string& name, const std::vector<FileIdentity>& kept) {
+  struct stat info {};
+  if (::fstatat(folder_->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  FoundFile found{S_ISREG(info.st_mode), info.st_uid == ::geteuid(), static_cast<std::uint64_t>(info.st_nlink),
+                  static_cast<std::uint64_t>(info.st_size),
+                  {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
+  if (!IsLeftoverCopy(found, kept)) return {};
+  // Only the user can change the folder meanwhile: it is theirs alone, and locked against
+  // other instances.
+  if (::unlinkat(folder_->fd, name.c_str(), 0) != 0) return LastError();
+  return {};
+}
+
+std::error_code StagingFolder::DeleteFolder() {
   if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::unique_ptr<Folder> folder(folder_);
   folder_ = nullptr;
+  CloseDescriptor(folder->copyFd);
   struct stat info {}, linked {};
   if (::fstat(folder->fd, &info) != 0) return LastError();
   // Only the folder we hold, and only when empty.
@@ -198,13 +169,6 @@ std::error_code FileSystem::DeleteFolder() {
   if (!SameIdentity(info, linked)) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (::unlinkat(folder->parentFd, folder->name.c_str(), AT_REMOVEDIR) != 0) return LastError();
   return {};
-}
-
-bool FileSystem::SameFile(const std::string& name, const std::string& path) {
-  if (folder_ == nullptr || !IsPlainName(name)) return false;
-  struct stat inside {}, chosen {};
-  if (::fstatat(folder_->fd, name.c_str(), &inside, 0) != 0 || ::stat(path.c_str(), &chosen) != 0) return false;
-  return SameIdentity(inside, chosen);
 }
 
 }  // namespace zelk
