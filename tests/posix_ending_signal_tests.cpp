@@ -2,7 +2,8 @@
 // without unnamed files (NTFS through FUSE, where every file is 0777 on a default mount),
 // where the partial output has a name: it goes, and so does the staged copy, and the
 // program ends as that signal ends it, with a core dump for SIGQUIT where one is enabled.
-// A signal that another part of the program handles stays its own.
+// A lease break, which comes as SIGIO too, ends the run and not the program; a signal that
+// another part of the program handles stays its own.
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "tests/posix_child.h"
 #include "tests/posix_ending_signals.h"
 #include "tests/posix_fuse_image.h"
+#include "tests/posix_interposed_calls.h"
 #include "tests/temp_dir.h"
 
 namespace zelk::testing {
@@ -142,6 +144,36 @@ TEST(EndingSignalOutcomeTest, ASignalAnotherPartOfTheProgramHandlesStaysItsOwn) 
   });
   const int status = child.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// The break of the run's lease comes as SIGIO, which also ends the program when another
+// process sends it: a writer must end the run, not the program.
+TEST(EndingSignalOutcomeTest, ALeaseBreakEndsTheRunNotTheProgram) {
+  TempDir dir;
+  const std::string input = dir.Write("lettre.txt", RandomBytes(3 * kTransformBlockSize, 5));
+  const std::string key = dir.Write("photo.jpg", Bytes{1});
+  ChildProcess run([&] {
+    InstallInterruptCleanup();
+    bool written = false;
+    CallHooks hooks;
+    hooks.read = [&](int fd, void* buffer, size_t size) {
+      const ssize_t got = real::read(fd, buffer, size);
+      struct stat info {}, inputInfo {};
+      if (got > 0 && !written && ::fstat(fd, &info) == 0 && ::stat(input.c_str(), &inputInfo) == 0 &&
+          info.st_ino == inputInfo.st_ino) {
+        written = true;
+        ChildProcess writer([&] { return ::open(input.c_str(), O_WRONLY) >= 0 ? 0 : 1; });
+        writer.Wait();
+      }
+      return got;
+    };
+    ArmedCalls armed(hooks);
+    const RunFailure failure = Transform({input, dir / "lettre.txt.zlk", key}, CipherMode::Xor);
+    return failure.error == make_error_code(Refusal::InputChanged) ? 0 : 1;
+  });
+  const int status = run.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "photo.jpg"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // that fails mid-file, and fsync failing as a disk's write-back error would report it.
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,6 +62,12 @@ std::uint32_t OutputPermissions(std::uint32_t input, const std::uint32_t* earlie
   if (earlier != nullptr) expected &= *earlier & 0777;
   return expected;
 }
+
+HeldForWriting::HeldForWriting(const std::string& path) : handle_(::open(path.c_str(), O_WRONLY | O_CLOEXEC)) {}
+HeldForWriting::~HeldForWriting() {
+  if (Holds()) ::close(static_cast<int>(handle_));
+}
+bool HeldForWriting::Holds() const { return handle_ >= 0; }
 
 InjectedFault::~InjectedFault() {
   if (!armed_) return;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct Scenario {
   AtOutput atOutput;
   Key key = Key::Beside;
   InjectedFault::Kind fault = InjectedFault::kNone;
+  bool inputHeldForWriting = false;  // by another program, from before the run
 };
 
 // The one rule for the outcome: a run succeeds when it can write its output without
@@ -54,6 +56,8 @@ struct Scenario {
 // changes the bytes, and when the disk takes the whole output. A failure fails where and
 // as it should: a full disk as a full disk, not as a refused key.
 RunFailure ExpectedFailure(const Scenario& s) {
+  // Known at the input's opening, before the output is looked at.
+  if (s.inputHeldForWriting) return {FailedStep::Opening, Refusal::InputInUse};
   switch (s.atOutput) {
     case AtOutput::ReadOnlyOutput:
       return {FailedStep::Opening, std::make_error_code(std::errc::permission_denied)};
@@ -99,6 +103,10 @@ std::vector<Scenario> Scenarios() {
     // Disks that fail under the run.
     for (auto fault : {InjectedFault::kFailingWrite, InjectedFault::kFailingFlush})
       for (AtOutput at : {Nothing, EarlierOutput}) all.push_back({Command::Crypter, Algorithm::Somme, staging, at, Key::Beside, fault});
+    // An input another program is writing (a database, a disk image) would come out half old,
+    // half new.
+    all.push_back({Command::Crypter, Algorithm::Xor, staging, EarlierOutput, Key::Beside, InjectedFault::kNone, true});
+    all.push_back({Command::Decrypter, Algorithm::Somme, staging, Nothing, Key::Beside, InjectedFault::kNone, true});
   }
   // A key chosen from inside the staging folder is the user's file, not a copy of ours.
   all.push_back({Command::Crypter, Algorithm::Somme, true, AtOutput::Nothing, Key::InsideStaging});
@@ -118,6 +126,7 @@ std::string Name(const Scenario& s) {
   if (s.key == Key::AllZero) name += "_AllZeroKey";
   if (s.fault == InjectedFault::kFailingWrite) name += "_FailingWrite";
   if (s.fault == InjectedFault::kFailingFlush) name += "_FailingFlush";
+  if (s.inputHeldForWriting) name += "_InputHeldForWriting";
   return name;
 }
 
@@ -239,7 +248,13 @@ TEST_P(ScenarioTest, KeepsEveryPromise) {
   const Snapshot before = Take(dir);
   const std::string outputName = "lettre.txt.zlk";
   const Entry* earlier = before.contains(outputName) ? &before.at(outputName) : nullptr;
-  form1.Click(s.command == Command::Crypter ? "Command1" : "Command5");
+  {
+    std::optional<HeldForWriting> held;
+    if (s.inputHeldForWriting) {
+      ASSERT_TRUE(held.emplace(input).Holds());
+    }
+    form1.Click(s.command == Command::Crypter ? "Command1" : "Command5");
+  }
   form1.SetView(nullptr);
   const Snapshot after = Take(dir);
 

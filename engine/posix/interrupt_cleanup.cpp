@@ -79,6 +79,12 @@ void ForEachEnding(Each each) {
 #endif
 }
 
+// The one signal that may also bring notices (posix::TakeNotices), and who takes them.
+std::atomic<posix::NoticeTaker> noticeTaker{nullptr};
+static_assert(std::atomic<posix::NoticeTaker>::is_always_lock_free, "read by the signal handler");
+volatile std::sig_atomic_t noticeSignal = 0;
+volatile std::sig_atomic_t noticeSignalIgnored = 0;  // the program was started to ignore it
+
 // Only async-signal-safe calls here. Newest first: a staged copy goes before its folder.
 void RemoveUnfinishedFiles() {
   for (int token = static_cast<int>(std::size(posix::removals)) - 1; token >= 0; --token) {
@@ -87,9 +93,17 @@ void RemoveUnfinishedFiles() {
   }
 }
 
-// Puts the default action back itself rather than through SA_RESETHAND.
-void OnSignal(int signal, siginfo_t* /*info*/, void* /*context*/) {
+// Stays installed (no SA_RESETHAND), as notices come again; an ending signal puts the
+// default action back itself.
+void OnSignal(int signal, siginfo_t* info, void* /*context*/) {
   const int saved = errno;
+  if (signal == noticeSignal) {
+    posix::NoticeTaker taker = noticeTaker.load();
+    if ((taker != nullptr && info != nullptr && taker(*info)) || noticeSignalIgnored) {
+      errno = saved;
+      return;
+    }
+  }
   RemoveUnfinishedFiles();
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
@@ -101,10 +115,15 @@ void OnSignal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   ::raise(signal);
 }
 
+bool IsOurs(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == OnSignal;
+}
+
 void Install(int signal) {
   struct sigaction action {};
   action.sa_sigaction = OnSignal;
   sigfillset(&action.sa_mask);
+  // A notice taken must not make the call it came in fail with EINTR.
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   ::sigaction(signal, &action, nullptr);
 }
@@ -114,6 +133,25 @@ int holds = 0;
 sigset_t maskBeforeHolds;
 
 }  // namespace
+
+namespace posix {
+
+std::error_code TakeNotices(int signal, NoticeTaker taker) {
+  if (noticeSignal != 0 && noticeSignal != signal) return std::make_error_code(std::errc::invalid_argument);
+  struct sigaction current {};
+  if (::sigaction(signal, nullptr, &current) != 0) return {errno, std::generic_category()};
+  noticeTaker.store(taker);
+  if (IsOurs(current)) {
+    noticeSignal = signal;
+    return {};
+  }
+  noticeSignalIgnored = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+  noticeSignal = signal;
+  Install(signal);
+  return {};
+}
+
+}  // namespace posix
 
 InterruptionsHeld::InterruptionsHeld() {
   if (holds++ > 0) return;
