@@ -251,5 +251,19 @@ TEST(InputWriterTest, WithoutALeaseTheStatusChangeTimeTellsARewrite) {
   }
 }
 
+// A file whose size says 0 and that yields bytes (under /proc), or that yields fewer bytes
+// than its size says (under /sys), even with its size and times the same afterwards.
+TEST(InputWriterTest, AnInputWhoseBytesAreNotItsSizeIsRefused) {
+  for (const char* input : {"/proc/version", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(input);
+    if (::access(input, R_OK) != 0) continue;
+    TempDir dir;
+    const RunFailure failure = Transform({input, dir / "sortie.zlk", dir.Write("cle", Bytes{1})}, CipherMode::Xor);
+    EXPECT_EQ(failure.step, FailedStep::Reading);
+    EXPECT_EQ(failure.error, make_error_code(Refusal::InputChanged)) << failure.error.message();
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cle"}));
+  }
+}
+
 }  // namespace
 }  // namespace zelk::testing
