@@ -104,6 +104,9 @@ TEST(AccessListTest, NoOneTheInputOrTheEarlierOutputShutsOutReadsTheOutput) {
       // The output cannot have that group: its own gets nothing, the peer keeps what it had.
       {"input of a group the runner is not in, whose list lets the peer in", "u::rw-,u:65534:r--,g::r--,m::r--,o::---",
        nullptr, nullptr, true, true, 0, kRunner, 022, kForeignGroup},
+      // Its members would be among the others: they get no more than the group had.
+      {"input 0604 of the peer's group, which the runner is not in", "u::rw-,g::---,o::r--", nullptr, nullptr, false,
+       false, 0, kRunner, 022, kPeersGroup},
       {"input 0640 in a folder whose default list lets the peer in", "u::rw-,g::r--,o::---", nullptr,
        "u::rwx,u:65534:r--,g::r-x,m::r-x,o::---", false, false},
       {"input 0644 whose list shuts the peer out, onto a file system without lists",

@@ -88,7 +88,17 @@ AccessList WithinUmask(AccessList list, mode_t umask) {
   return list;
 }
 
-AccessList WithoutOwningGroup(AccessList list) {
+AccessList ForAnotherGroup(AccessList list, gid_t group) {
+  bool named = false;
+  for (AccessList::Named& entry : list.named) {
+    if (entry.isGroup && entry.id == list.groupId) {
+      entry.permissions |= list.group;
+      named = true;
+    }
+  }
+  if (!named) list.named.push_back({true, list.groupId, list.group});
+  std::sort(list.named.begin(), list.named.end());
+  list.groupId = group;
   list.group = 0;
   return list;
 }

@@ -43,9 +43,10 @@ struct AccessList {
 AccessList NarrowestOf(const AccessList& input, const AccessList* earlier, uid_t owner, gid_t group);
 // Within the umask: the group's bits limit the whole group class.
 AccessList WithinUmask(AccessList list, mode_t umask);
-// No permission for the owning group, whichever it is: for a file that could not be given
-// the group the list was made for.
-AccessList WithoutOwningGroup(AccessList list);
+// The same access for a file that could not be given the group the list was made for and
+// has group instead: that one gets nothing, the group the list was made for keeps what it
+// had as a named entry.
+AccessList ForAnotherGroup(AccessList list, gid_t group);
 // The widest bits alone that let no one in whom the list's entries shut out: each named
 // user may be in the owning group or among the others, a member of a named group among the
 // others.

@@ -53,14 +53,19 @@ std::error_code PermissionsFor(int folderFd, const std::string& outputName, int 
 
 // The input's group with its group bits, as a group that could not read the input must not
 // read what it turns into. Where the user may not give that group, no permission for the
-// group the file has instead; the users and groups a list names keep theirs.
+// group the file has instead, and none for the others beyond what the input's group had:
+// its members are among them now (an input 0604 must not open up to its own group).
 std::error_code GivePermissions(int fd, OutputPermissions permissions) {
   AccessList& access = permissions.access;
   struct stat made {};
   if (::fstat(fd, &made) != 0) return LastError();
   if (made.st_gid != access.groupId && ::fchown(fd, static_cast<uid_t>(-1), access.groupId) != 0) {
-    if (errno == EPERM || errno == EINVAL) access = WithoutOwningGroup(access);
-    else if (!NotSupported(errno)) return LastError();
+    if (errno != EPERM && errno != EINVAL && !NotSupported(errno)) return LastError();
+    if (!NotSupported(errno)) {
+      const bool bitsOnly = !access.Extended();
+      access = ForAnotherGroup(access, made.st_gid);
+      if (bitsOnly) access = BitsOnly(access);
+    }
   }
   if (access.Extended()) {
     std::error_code error = WriteAccessList(fd, access);
