@@ -6,13 +6,18 @@
 
 namespace zelk {
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = InvalidHandle(); }
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_), guarded_(other.guarded_) {
+  other.handle_ = InvalidHandle();
+  other.guarded_ = false;
+}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     Close();
     handle_ = other.handle_;
+    guarded_ = other.guarded_;
     other.handle_ = InvalidHandle();
+    other.guarded_ = false;
   }
   return *this;
 }

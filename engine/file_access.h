@@ -24,11 +24,14 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// What tells that a file changed: its size, and its last modification time where the
-// platform keeps one.
+// What tells that a file changed: its size, its last modification time, which a program
+// may set back, and, where nothing else guards the file (see InputFile::OpenGuarded), the
+// last change of its status, which every write, cut and time change moves and no program
+// sets back (0 where it is not read).
 struct FileVersion {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
+  std::int64_t changed = 0;
   bool operator==(const FileVersion&) const = default;
 };
 
@@ -45,6 +48,16 @@ class InputFile {
   // Anything but a regular file (folder, FIFO, device) is refused without blocking,
   // and a path that names nothing is not created.
   std::error_code Open(const std::string& path);
+  // Opens as Open does a file to be read whole, which no other program may change unseen
+  // meanwhile: one that holds it open for writing now is refused (Refusal::InputInUse).
+  // Windows lets no other program open it for writing until Close; Linux takes a read lease,
+  // which any program opening the file for writing or cutting it breaks, and gives it up at
+  // once so that program is not held up: WriterCame then says so. Where no lease can be
+  // had (a file of another owner, a file system that takes none), the file's status change
+  // time in Version is what tells.
+  std::error_code OpenGuarded(const std::string& path);
+  // Whether another program opened the file for writing since OpenGuarded.
+  bool WriterCame() const;
   bool IsOpen() const;
   // Reads until size bytes or the end of the file; count receives the bytes read.
   std::error_code ReadUpTo(std::uint8_t* buffer, std::size_t size, std::size_t& count);
@@ -55,7 +68,11 @@ class InputFile {
   NativeHandle Native() const { return handle_; }
 
  private:
+  // Lets go of what OpenGuarded took, before the handle closes.
+  void EndGuard();
+
   NativeHandle handle_ = InvalidHandle();
+  bool guarded_ = false;  // a lease held, or no writer possible
   static constexpr NativeHandle InvalidHandle() {
 #ifdef _WIN32
     return nullptr;

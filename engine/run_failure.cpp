@@ -19,6 +19,7 @@ constexpr RefusalMeaning kRefusals[] = {
     {Refusal::InputChanged, std::errc::resource_unavailable_try_again, "the input changed during the run"},
     {Refusal::NoStagingFolder, std::errc::no_such_file_or_directory, "no private folder for the key copy"},
     {Refusal::NoAlgorithm, std::errc::invalid_argument, "no algorithm selected"},
+    {Refusal::InputInUse, std::errc::device_or_resource_busy, "another program holds the input open for writing"},
 };
 
 const RefusalMeaning* MeaningOf(int value) {

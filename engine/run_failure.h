@@ -28,9 +28,11 @@ enum class Refusal {
   KeyChangesNothing,   // a key with no byte, or only zero bytes taking part: invalid_argument
   NotAFileName,        // an output path with no file name: invalid_argument
   OutputIsUsersFile,   // the output would replace the input or a key: operation_not_permitted
-  InputChanged,        // another program cut, grew or rewrote the input during the run: resource_unavailable_try_again
+  InputChanged,        // another program cut, grew, rewrote or opened for writing the input during the run:
+                       // resource_unavailable_try_again
   NoStagingFolder,     // no private folder to stage the key in: no_such_file_or_directory
   NoAlgorithm,         // no option selected, so no byte rule: invalid_argument
+  InputInUse,          // another program holds the input open for writing: device_or_resource_busy
 };
 
 std::error_code make_error_code(Refusal refusal);

@@ -42,7 +42,7 @@ RunFailure Transform(const TransformPaths& paths, CipherMode mode) {
   constexpr FailedStep kOpening = FailedStep::Opening;
   if (std::filesystem::path(paths.output).filename().empty()) return failed(kOpening, Refusal::NotAFileName);
   InputFile input;
-  if (auto error = input.Open(paths.input)) return failed(kOpening, error);
+  if (auto error = input.OpenGuarded(paths.input)) return failed(kOpening, error);
   KeyStream keyStream;
   if (auto error = keyStream.Open(paths.key)) return failed(kOpening, error);
 
@@ -81,6 +81,8 @@ RunFailure Transform(const TransformPaths& paths, CipherMode mode) {
   for (;;) {
     std::size_t count = 0;
     if (auto error = input.ReadUpTo(block.get(), kTransformBlockSize, count)) return failed(FailedStep::Reading, error);
+    // A writer let in (Linux gives up its lease at once) ends the run here, not at the end.
+    if (input.WriterCame()) return failed(FailedStep::Reading, Refusal::InputChanged);
     if (count == 0) break;
     read += count;
     // Every stretch is whole cycles long, so all of them start at the same key position.
@@ -93,9 +95,11 @@ RunFailure Transform(const TransformPaths& paths, CipherMode mode) {
 
   // Another program that cut, grew or rewrote the input meanwhile leaves an output that is
   // neither the old input nor the new one transformed: no success, the earlier output stays.
+  // So does a file whose bytes are not what its size said (a file under /proc says 0).
   FileVersion after;
   if (auto error = input.Version(after)) return failed(FailedStep::Reading, error);
-  if (after != before || read != before.size) return failed(FailedStep::Reading, Refusal::InputChanged);
+  if (after != before || read != before.size || input.WriterCame())
+    return failed(FailedStep::Reading, Refusal::InputChanged);
   keyStream.Close();
   if (auto error = input.Close()) return failed(FailedStep::Committing, error);
   if (auto error = output.Commit()) return failed(FailedStep::Committing, error);

@@ -25,8 +25,9 @@ inline constexpr std::size_t kTransformBlockSize = 1 << 20;
 // The output is built in a temporary file beside it and put at the output path only on
 // success: on any failure an earlier output stays exactly as it was, and the input and key
 // files are never written to. An output that is the input or a key (the same file by any
-// path or link) is refused, and so is an input that changed while it was read. Says where
-// it failed and why; nothing on success.
+// path or link) is refused, and so is an input another program holds open for writing, or
+// changes or opens for writing while it is read (InputFile::OpenGuarded). Says where it
+// failed and why; nothing on success.
 RunFailure Transform(const TransformPaths& paths, CipherMode mode);
 
 }  // namespace zelk

@@ -1,12 +1,16 @@
 // Linux: a run flushes its output, the output's name and the folder holding it before it
-// says it has succeeded, so that a power cut leaves the earlier output or the whole new one.
+// says it has succeeded, so that a power cut leaves the earlier output or the whole new one;
+// a write error told only when the output is closed fails it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "mainwindow/form1_logic.h"
+#include "tests/posix_child.h"
 #include "tests/posix_interposed_calls.h"
+#include "tests/posix_unnamed_files.h"
 #include "tests/temp_dir.h"
 #include "tests/fake_common_dialog.h"
 
@@ -101,6 +105,47 @@ TEST(DurabilityTest, DataNameAndFolderReachTheDiskBeforeTheSuccessSentence) {
     EXPECT_LT(dataFlushed, named);
     EXPECT_LT(named, folderFlushed);
     EXPECT_LT(folderFlushed, success);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "lettre.txt.zlk", "photo.jpg"}));
+  }
+}
+
+// Network and FUSE file systems may tell a write error only when the file is closed, past
+// every flush: the output must not take its name then. Both with an unnamed temporary and
+// with a named one (in a process where the kernel refuses unnamed files).
+TEST(DurabilityTest, WriteErrorToldOnlyAtCloseFailsTheRunAndKeepsTheEarlierOutput) {
+  for (bool unnamedRefused : {false, true}) {
+    if (unnamedRefused && !kCanRefuseUnnamedFiles) continue;
+    SCOPED_TRACE(unnamedRefused ? "named temporary" : "unnamed temporary");
+    TempDir dir;
+    const Bytes earlier{1, 2, 3};
+    ChildProcess run([&] {
+      if (unnamedRefused && !RefuseUnnamedFiles()) return 2;
+      Form1Logic form1(std::nullopt);
+      ChooseFiles(form1, dir.Write("lettre.txt", RandomBytes(3 << 20, 1)), dir.Write("photo.jpg", Bytes{7, 8, 9}));
+      dir.Write("lettre.txt.zlk", earlier);
+      CallHooks hooks;
+      // Closing a file open for writing lets it go, and says EIO.
+      hooks.close = [](int fd) {
+        const int flags = real::fcntl(fd, F_GETFL, 0);
+        struct stat info {};
+        const bool written = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(fd, &info) == 0 &&
+                             S_ISREG(info.st_mode);
+        const int result = real::close(fd);
+        if (!written || result != 0) return result;
+        errno = EIO;
+        return -1;
+      };
+      {
+        ArmedCalls armed(hooks);
+        form1.Click("Command1");
+      }
+      const RunFailure& failure = form1.LastFailure();
+      if (form1.State().Label5 != kFailureStatus) return 3;
+      return failure.step == FailedStep::Committing && failure.error == std::errc::io_error ? 0 : 4;
+    });
+    const int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(ReadBytes(dir / "lettre.txt.zlk"), earlier);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "lettre.txt.zlk", "photo.jpg"}));
   }
 }

@@ -1,55 +1,13 @@
 #include "tests/posix_fuse_image.h"
 
-#include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+
+#include "tests/posix_tools.h"
 
 namespace zelk::testing {
-namespace {
-
-// The tools live in sbin, which a normal user's PATH may lack.
-std::optional<std::string> Tool(const std::string& name) {
-  for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"})
-    if (::access((folder + name).c_str(), X_OK) == 0) return folder + name;
-  return std::nullopt;
-}
-
-// Runs a tool with its output to /dev/null, or into output; true when it exits with 0.
-bool Run(const std::vector<std::string>& command, std::string* output = nullptr) {
-  std::optional<std::string> tool = Tool(command[0]);
-  int pipeFds[2];
-  if (!tool || ::pipe(pipeFds) != 0) return false;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(output != nullptr ? pipeFds[1] : null, 1);
-    ::dup2(null, 2);
-    // A file system's process stays in the background: it must not hold the pipe open.
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    std::vector<char*> argv;
-    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    ::execv(tool->c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  char buffer[256];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    if (output != nullptr) output->append(buffer, static_cast<std::size_t>(got));
-  ::close(pipeFds[0]);
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 const char* FuseImage::Name(Kind kind) {
   switch (kind) {
@@ -77,20 +35,20 @@ bool FuseImage::Mount() {
   if (error) return Fail("FUSE", "cannot make its image: " + error.message());
   switch (kind_) {
     case Kind::Ntfs:
-      if (!Run({"mkntfs", "-F", "-f", "-q", image})) return Fail("FUSE", "needs mkntfs (ntfs-3g)");
-      if (!Run({"ntfs-3g", image, mountPoint})) return Fail("FUSE", "failed: ntfs-3g");
+      if (!RunTool({"mkntfs", "-F", "-f", "-q", image})) return Fail("FUSE", "needs mkntfs (ntfs-3g)");
+      if (!RunTool({"ntfs-3g", image, mountPoint})) return Fail("FUSE", "failed: ntfs-3g");
       break;
     case Kind::ExFat: {
-      if (!Run({"mkfs.exfat", image})) return Fail("FUSE", "needs mkfs.exfat (exfatprogs)");
+      if (!RunTool({"mkfs.exfat", image})) return Fail("FUSE", "needs mkfs.exfat (exfatprogs)");
       std::string device;
-      if (!Run({"losetup", "--find", "--show", image}, &device)) return Fail("FUSE", "needs a free loop device");
+      if (!RunTool({"losetup", "--find", "--show", image}, &device)) return Fail("FUSE", "needs a free loop device");
       loopDevice_ = device.substr(0, device.find('\n'));
-      if (!Run({"mount.exfat-fuse", loopDevice_, mountPoint})) return Fail("FUSE", "failed: mount.exfat-fuse");
+      if (!RunTool({"mount.exfat-fuse", loopDevice_, mountPoint})) return Fail("FUSE", "failed: mount.exfat-fuse");
       break;
     }
     case Kind::Fat:
-      if (!Run({"mkfs.vfat", image})) return Fail("FUSE", "needs mkfs.vfat (dosfstools)");
-      if (!Run({"fusefat", "-o", "rw+", image, mountPoint})) return Fail("FUSE", "failed: fusefat");
+      if (!RunTool({"mkfs.vfat", image})) return Fail("FUSE", "needs mkfs.vfat (dosfstools)");
+      if (!RunTool({"fusefat", "-o", "rw+", image, mountPoint})) return Fail("FUSE", "failed: fusefat");
       break;
   }
   struct stat inside {}, outside {};
@@ -103,7 +61,7 @@ bool FuseImage::Mount() {
 FuseImage::~FuseImage() {
   if (mounted_ && ::umount2(Path().c_str(), 0) != 0) ::umount2(Path().c_str(), MNT_DETACH);
   // Detached once the file system's process lets go of it.
-  if (!loopDevice_.empty()) Run({"losetup", "--detach", loopDevice_});
+  if (!loopDevice_.empty()) RunTool({"losetup", "--detach", loopDevice_});
 }
 
 }  // namespace zelk::testing

@@ -1,6 +1,9 @@
 // Linux: another program changes the input while a run reads it. The change itself is real
 // (a truncation, an append, a rewrite, a rename on the disk); only its moment is chosen, right
-// after the run's first read of the input.
+// after the run's first read of the input. With the run's lease on the input, and without
+// one, as where the kernel refuses it (another owner's file, a file system that takes none).
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/form1_logic.h"
@@ -27,6 +31,19 @@ struct Change {
   std::function<void()> action;
   bool done = false;
 };
+
+// The lease refused with error, as for another owner's file (EACCES) or on a file system
+// that takes none (EINVAL); 0 leaves it to the kernel.
+CallHooks LeaseRefused(int error) {
+  CallHooks hooks;
+  if (error == 0) return hooks;
+  hooks.fcntl = [error](int fd, int command, unsigned long argument) {
+    if (command != F_SETLEASE || argument == F_UNLCK) return real::fcntl(fd, command, argument);
+    errno = error;
+    return -1;
+  };
+  return hooks;
+}
 
 // Makes the change as soon as a read of that file has returned bytes.
 CallHooks AfterFirstRead(Change& change) {
@@ -55,33 +72,43 @@ TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) 
     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
   };
+  // Written long ago, as inputs are: a rewrite now gives it another time.
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   struct Case {
     const char* what;
     std::function<void(const std::string& input)> change;
     bool succeeds;
+    bool succeedsWithoutLease;
   };
   const Case cases[] = {
-      {"cut short", [](const std::string& input) { std::filesystem::resize_file(input, kTransformBlockSize); }, false},
+      {"cut short", [](const std::string& input) { std::filesystem::resize_file(input, kTransformBlockSize); }, false, false},
       {"cut short, then grown back", [](const std::string& input) {
          std::filesystem::resize_file(input, kTransformBlockSize);
          std::filesystem::resize_file(input, 3 * kTransformBlockSize + 5);
-       }, false},
-      {"grown", [&](const std::string& input) { append(input, Bytes(1000, 7)); }, false},
-      {"rewritten in place, same size", [&](const std::string& input) { overwrite(input, 2 * kTransformBlockSize, Bytes(10, 7)); }, false},
-      // A new version saved under its name leaves the file being read whole: its output is right.
+       }, false, false},
+      {"grown", [&](const std::string& input) { append(input, Bytes(1000, 7)); }, false, false},
+      {"rewritten in place, same size", [&](const std::string& input) { overwrite(input, 2 * kTransformBlockSize, Bytes(10, 7)); }, false, false},
+      // As tools that keep time stamps do (touch -m -d): the size and the time say nothing.
+      {"rewritten in place, same size, its time put back", [&](const std::string& input) {
+         overwrite(input, 2 * kTransformBlockSize, Bytes(10, 7));
+         ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), old, 0), 0);
+       }, false, false},
+      // A new version saved under its name leaves the file being read whole: its output is
+      // right. Without a lease only the status change time tells, which this moves too.
       {"replaced by a new file under its name", [](const std::string& input) {
          std::ofstream(input + ".nouveau", std::ios::binary) << "nouveau";
          std::filesystem::rename(input + ".nouveau", input);
-       }, true},
+       }, true, false},
   };
   for (const Case& c : cases) {
-    for (CipherMode mode : {CipherMode::Xor, CipherMode::SumDecrypt}) {
-      SCOPED_TRACE(std::string(c.what) + (mode == CipherMode::Xor ? ", xor" : ", somme"));
+    for (auto [mode, leaseError] : {std::pair{CipherMode::Xor, 0}, std::pair{CipherMode::SumDecrypt, 0},
+                                    std::pair{CipherMode::Xor, EACCES}, std::pair{CipherMode::SumDecrypt, EINVAL}}) {
+      SCOPED_TRACE(std::string(c.what) + (mode == CipherMode::Xor ? ", xor" : ", somme") +
+                   (leaseError == 0 ? "" : std::string(", no lease: ") + strerrorname_np(leaseError)));
+      const bool succeeds = leaseError == 0 ? c.succeeds : c.succeedsWithoutLease;
       TempDir dir;
       const std::string input = dir.Write("lettre.txt", original);
       const std::string output = dir.Write("lettre.txt.zlk", earlier);
-      // Written long ago, as inputs are: a rewrite now gives it another time.
-      const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
       ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), old, 0), 0);
       struct stat info {};
       ASSERT_EQ(::stat(input.c_str(), &info), 0);
@@ -89,12 +116,13 @@ TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) 
       const std::string key = dir.Write("cle", Bytes{0, 1, 2});
       std::error_code result;
       {
+        ArmedCalls noLease(LeaseRefused(leaseError));
         ArmedCalls armed(AfterFirstRead(change));
         result = Transform({input, output, key}, mode).error;
       }
       ASSERT_TRUE(change.done) << "the input was never read";
-      EXPECT_EQ(!result, c.succeeds) << result.message();
-      if (c.succeeds) {
+      EXPECT_EQ(!result, succeeds) << result.message();
+      if (succeeds) {
         Transform({dir.Write("ancienne.txt", original), dir / "attendu.zlk", dir / "cle"}, mode);
         EXPECT_EQ(ReadBytes(output), ReadBytes(dir / "attendu.zlk"));
       } else {

@@ -4,9 +4,11 @@
 #include "tests/posix_interposed_calls.h"
 
 // The C library's declarations, which the definitions must match.
+#include <cstdarg>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace zelk::testing {
@@ -37,6 +39,13 @@ int fchown(int fd, uid_t owner, gid_t group) { return static_cast<int>(::syscall
 int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
   return static_cast<int>(::syscall(SYS_sync_file_range, fd, offset, count, flags));
 }
+int close(int fd) { return static_cast<int>(::syscall(SYS_close, fd)); }
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+int fcntl(int fd, int command, unsigned long argument) {
+  return static_cast<int>(::syscall(SYS_fcntl, fd, command, argument));
+}
 
 }  // namespace real
 
@@ -44,6 +53,7 @@ ArmedCalls::ArmedCalls(const CallHooks& hooks) : armed_(armed != nullptr ? *arme
 #define ZELK_ARM(name, result, parameters, arguments) \
   if (hooks.name) armed_.name = hooks.name;
   ZELK_INTERPOSED_CALLS(ZELK_ARM)
+  ZELK_HAND_WRITTEN_CALLS(ZELK_ARM)
 #undef ZELK_ARM
   armed = &armed_;
 }
@@ -60,3 +70,29 @@ ArmedCalls::~ArmedCalls() { armed = before_; }
   }
 ZELK_INTERPOSED_CALLS(ZELK_INTERPOSE)
 #undef ZELK_INTERPOSE
+
+// By hand: the C library declares fcntl with "...", and 64-bit builds may call it as fcntl64.
+namespace {
+int InterposedFcntl(int fd, int command, std::va_list arguments) {
+  const unsigned long argument = va_arg(arguments, unsigned long);
+  const zelk::testing::CallHooks* hooks = zelk::testing::armed;
+  if (hooks != nullptr && hooks->fcntl) return hooks->fcntl(fd, command, argument);
+  return zelk::testing::real::fcntl(fd, command, argument);
+}
+}  // namespace
+
+extern "C" int fcntl(int fd, int command, ...) {
+  std::va_list arguments;
+  va_start(arguments, command);
+  const int result = InterposedFcntl(fd, command, arguments);
+  va_end(arguments);
+  return result;
+}
+
+extern "C" int fcntl64(int fd, int command, ...) {
+  std::va_list arguments;
+  va_start(arguments, command);
+  const int result = InterposedFcntl(fd, command, arguments);
+  va_end(arguments);
+  return result;
+}

@@ -6,7 +6,9 @@
 // goes to the kernel as it is unless a test has armed a hook for it. An armed hook takes
 // the whole call; it reaches the kernel through real:: when it means to.
 //
-// One more call is one more row here and its pass-through in real::.
+// One more call is one more row here and its pass-through in real::. A call of variable
+// arguments (fcntl) has a row of its own, with fixed parameters: its stand-in, which must
+// take the C library's "...", is written by hand.
 #include <cerrno>
 #include <functional>
 #include <sys/types.h>
@@ -23,7 +25,13 @@
   CALL(read, ssize_t, (int fd, void* buffer, size_t size), (fd, buffer, size))                                \
   CALL(fchmod, int, (int fd, mode_t mode), (fd, mode))                                                        \
   CALL(fchown, int, (int fd, uid_t owner, gid_t group), (fd, owner, group))                                   \
-  CALL(sync_file_range, int, (int fd, off64_t offset, off64_t count, unsigned int flags), (fd, offset, count, flags))
+  CALL(sync_file_range, int, (int fd, off64_t offset, off64_t count, unsigned int flags), (fd, offset, count, flags)) \
+  CALL(close, int, (int fd), (fd))                                                                            \
+  CALL(fsetxattr, int, (int fd, const char* name, const void* value, size_t size, int flags),                 \
+       (fd, name, value, size, flags))
+
+// fcntl's third argument, when it takes one, is an int or a pointer: either fits a long.
+#define ZELK_HAND_WRITTEN_CALLS(CALL) CALL(fcntl, int, (int fd, int command, unsigned long argument), (fd, command, argument))
 
 namespace zelk::testing {
 
@@ -31,6 +39,7 @@ namespace zelk::testing {
 namespace real {
 #define ZELK_REAL_CALL(name, result, parameters, arguments) result name parameters;
 ZELK_INTERPOSED_CALLS(ZELK_REAL_CALL)
+ZELK_HAND_WRITTEN_CALLS(ZELK_REAL_CALL)
 #undef ZELK_REAL_CALL
 }  // namespace real
 
@@ -38,6 +47,7 @@ ZELK_INTERPOSED_CALLS(ZELK_REAL_CALL)
 struct CallHooks {
 #define ZELK_CALL_HOOK(name, result, parameters, arguments) std::function<result parameters> name;
   ZELK_INTERPOSED_CALLS(ZELK_CALL_HOOK)
+  ZELK_HAND_WRITTEN_CALLS(ZELK_CALL_HOOK)
 #undef ZELK_CALL_HOOK
 };
 

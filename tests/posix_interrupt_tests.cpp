@@ -14,6 +14,7 @@
 #include "engine/interrupt_cleanup.h"
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_child.h"
+#include "tests/posix_ending_signals.h"
 #include "tests/posix_unnamed_files.h"
 #include "tests/temp_dir.h"
 #include "tests/fake_common_dialog.h"
@@ -125,8 +126,15 @@ TEST_P(InterruptTest, RemovesTheUnfinishedFilesAndKeepsTheEarlierOutput) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+// Every signal that ends the program, but SIGXFSZ, which stops the run here: its own test
+// is on a file system without unnamed files (posix_ending_signal_tests.cpp).
+std::vector<int> SignalsButTheStop() {
+  std::vector<int> signals = EndingSignals();
+  std::erase(signals, SIGXFSZ);
+  return signals;
+}
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::ValuesIn(SignalsButTheStop()),
+                         [](const auto& info) { return SignalName(info.param); });
 
 // What an interruption removes is registered for each run and let go when the run ends:
 // after many runs in one process, an interrupted one still leaves nothing behind.
@@ -161,11 +169,11 @@ TEST(KillTest, KilledMidRunLeavesNoTemporaryBehind) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"lettre.txt", "photo.jpg"}));
 }
 
-// Killed outright mid-run, a staged command leaves no key copy, which has no name and ends
-// with the program, but the folder, as nothing can run any more; the next staged command
-// uses it and removes it.
+// Killed outright mid-run, or crashed (no clean-up trusts the memory of a program at fault),
+// a staged command leaves no key copy, which has no name and ends with the program, but the
+// folder, as nothing can run any more; the next staged command uses it and removes it.
 TEST(KillTest, KilledStagedRunLeavesNoCopyAndTheNextOneNoFolder) {
-  for (int signal : {SIGKILL, SIGQUIT}) {
+  for (int signal : {SIGKILL, SIGABRT}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     TempDir dir;
     dir.Write("lettre.txt", RandomBytes(8 * kTransformBlockSize, 4));

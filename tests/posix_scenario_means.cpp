@@ -98,6 +98,12 @@ std::uint32_t OutputPermissions(std::uint32_t input, const std::uint32_t* earlie
   return expected;
 }
 
+HeldForWriting::HeldForWriting(const std::string& path) : handle_(::open(path.c_str(), O_WRONLY | O_CLOEXEC)) {}
+HeldForWriting::~HeldForWriting() {
+  if (Holds()) ::close(static_cast<int>(handle_));
+}
+bool HeldForWriting::Holds() const { return handle_ >= 0; }
+
 InjectedFault::~InjectedFault() {
   if (!armed_) return;
   if (kind_ == kFailingWrite) ::setrlimit(RLIMIT_FSIZE, &savedLimit);

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the scenario table needs of the platform to set a scene up and to read it back:
-// links, read-only files, permissions, and writes or flushes that fail. One
+// links, read-only files, permissions, files held open, and writes or flushes that fail. One
 // implementation per platform (posix_scenario_means.cpp, win32_scenario_means.cpp).
 #include <cstdint>
 #include <string>
@@ -47,6 +47,20 @@ void SetEarlierOutputPermissions(const std::string& path);
 // the umask and never wider than the earlier output's; on Windows, neither read-only nor
 // hidden.
 std::uint32_t OutputPermissions(std::uint32_t input, const std::uint32_t* earlier);
+
+// Holds the file open for writing while it lives, as a database or a virtual machine does
+// with its files.
+class HeldForWriting {
+ public:
+  explicit HeldForWriting(const std::string& path);
+  ~HeldForWriting();
+  HeldForWriting(const HeldForWriting&) = delete;
+  HeldForWriting& operator=(const HeldForWriting&) = delete;
+  bool Holds() const;
+
+ private:
+  std::intptr_t handle_;
+};
 
 // From Arm() until it goes, the run's writes fail once a few hundred bytes are written (as
 // on a full disk), or its flushes of the output fail (as on a failing disk).

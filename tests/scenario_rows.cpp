@@ -10,6 +10,8 @@ RunFailure ExpectedFailure(const Scenario& s) {
   // A staging folder that takes no copy fails the command first, before any run.
   if (s.staging && s.inStaging == InStaging::ImmutableFolder)
     return {FailedStep::Staging, std::make_error_code(std::errc::operation_not_permitted)};
+  // Known at the input's opening, before the output is looked at.
+  if (s.inputHeldForWriting) return {FailedStep::Opening, Refusal::InputInUse};
   switch (s.atOutput) {
     case AtOutput::ReadOnlyOutput:
       return {FailedStep::Opening, std::make_error_code(std::errc::permission_denied)};
@@ -55,6 +57,11 @@ std::vector<Scenario> Scenarios() {
     // Disks that fail under the run.
     for (auto fault : {InjectedFault::kFailingWrite, InjectedFault::kFailingFlush})
       for (AtOutput at : {Nothing, EarlierOutput}) all.push_back({Command::Crypter, Algorithm::Somme, staging, at, Key::Beside, fault});
+    // An input another program is writing (a database, a disk image) would come out half old,
+    // half new.
+    const InStaging empty = InStaging::Empty;
+    all.push_back({Command::Crypter, Algorithm::Xor, staging, EarlierOutput, Key::Beside, InjectedFault::kNone, empty, true});
+    all.push_back({Command::Decrypter, Algorithm::Somme, staging, Nothing, Key::Beside, InjectedFault::kNone, empty, true});
   }
   // A key chosen from inside the staging folder is the user's file, not a copy of ours.
   all.push_back({Command::Crypter, Algorithm::Somme, true, AtOutput::Nothing, Key::InsideStaging});
@@ -91,7 +98,9 @@ std::string Name(const Scenario& s) {
       "_UnrelatedFileInStaging",     "_ReadOnlyNamedLikeKeyInStaging", "_HeldOpenNamedLikeKeyInStaging",
       "_ImmutableNamedLikeKeyInStaging", "_OtherCaseNamedLikeKeyInStaging", "_LeftoverCopyInStaging",
       "_LookalikeOfCopyInStaging", "_ImmutableFolderAsStaging"};
-  return name + kInStaging[static_cast<int>(s.inStaging)];
+  name += kInStaging[static_cast<int>(s.inStaging)];
+  if (s.inputHeldForWriting) name += "_InputHeldForWriting";
+  return name;
 }
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << Name(s); }

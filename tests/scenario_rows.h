@@ -54,6 +54,7 @@ struct Scenario {
   Key key = Key::Beside;
   InjectedFault::Kind fault = InjectedFault::kNone;
   InStaging inStaging = InStaging::Empty;
+  bool inputHeldForWriting = false;  // by another program, from before the run
 };
 
 std::vector<Scenario> Scenarios();

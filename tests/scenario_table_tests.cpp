@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,13 @@ TEST_P(ScenarioTest, KeepsEveryPromise) {
 
   const Snapshot before = Take(dir);
   const Entry* earlier = before.contains(outputName) ? &before.at(outputName) : nullptr;
-  form1.Click(s.command == Command::Crypter ? "Command1" : "Command5");
+  {
+    std::optional<HeldForWriting> held;
+    if (s.inputHeldForWriting) {
+      ASSERT_TRUE(held.emplace(input).Holds());
+    }
+    form1.Click(s.command == Command::Crypter ? "Command1" : "Command5");
+  }
   form1.SetView(nullptr);
   const Snapshot after = Take(dir);
 

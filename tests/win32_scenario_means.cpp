@@ -94,6 +94,15 @@ void SetEarlierOutputPermissions(const std::string& /*path*/) {}
 
 std::uint32_t OutputPermissions(std::uint32_t /*input*/, const std::uint32_t* /*earlier*/) { return 0; }
 
+HeldForWriting::HeldForWriting(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(CreateFileW(Native(path).c_str(), GENERIC_WRITE,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                          nullptr, OPEN_EXISTING, 0, nullptr))) {}
+HeldForWriting::~HeldForWriting() {
+  if (Holds()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+bool HeldForWriting::Holds() const { return reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE; }
+
 InjectedFault::~InjectedFault() {
   if (armed_) injected = kNone;
 }

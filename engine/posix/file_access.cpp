@@ -20,7 +20,10 @@ FileIdentity IdentityFrom(const struct stat& info) {
 
 }  // namespace
 
-std::error_code InputFile::Close() { return CloseDescriptor(handle_); }
+std::error_code InputFile::Close() {
+  EndGuard();
+  return CloseDescriptor(handle_);
+}
 
 std::error_code InputFile::Open(const std::string& path) {
   Close();

@@ -3,6 +3,7 @@
 // POSIX only: the entries that InstallInterruptCleanup's signal handler removes. A step
 // that makes what an entry names registers it under InterruptionsHeld.
 
+#include <signal.h>
 #include <system_error>
 
 namespace zelk::posix {
@@ -14,5 +15,13 @@ namespace zelk::posix {
 std::error_code RemoveOnInterrupt(int folderFd, const char* name, bool isFolder, int& token);
 // The entry needs no removal any more (done, or put in place). Ignores -1.
 void Forget(int token);
+
+// A signal that also brings notices about open files (Linux tells of a broken lease by
+// SIGIO): the clean-up's handler, installed on it now if it is not yet, offers each one to
+// taker first, from the handler. What taker takes (returns true for) does not end the
+// program; any other delivery of that signal is an interruption as the others are, or is
+// ignored if the program was started to ignore it. One such signal in a program.
+using NoticeTaker = bool (*)(const siginfo_t& info);
+std::error_code TakeNotices(int signal, NoticeTaker taker);
 
 }  // namespace zelk::posix

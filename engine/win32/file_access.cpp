@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/native_io.h"
+#include "engine/run_failure.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/path.h"
 
@@ -12,7 +13,27 @@ namespace zelk {
 
 using namespace win32;
 
+namespace {
+
+// OPEN_EXISTING: a path that names nothing is not created.
+std::error_code OpenForReading(const std::string& path, DWORD sharing, HANDLE& opened) {
+  std::optional<std::wstring> native = Win32Path(path);
+  if (!native) return BadPath();
+  HANDLE handle = CreateFileW(native->c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  if (auto error = CheckRegularFile(handle)) {
+    CloseOne(handle);
+    return error;
+  }
+  opened = handle;
+  return {};
+}
+
+}  // namespace
+
 std::error_code InputFile::Close() {
+  EndGuard();
   HANDLE handle = AsHandle(handle_);
   handle_ = InvalidHandle();
   return CloseOne(handle);
@@ -20,22 +41,32 @@ std::error_code InputFile::Close() {
 
 std::error_code InputFile::Open(const std::string& path) {
   Close();
-  std::optional<std::wstring> native = Win32Path(path);
-  if (!native) return BadPath();
-  // OPEN_EXISTING: a path that names nothing is not created. Others may keep reading,
-  // writing and removing the file, as on Linux; the run only reads it. (A staged key copy
-  // deletes itself on close: it can be opened only by sharing that right.)
-  HANDLE handle = CreateFileW(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
-  if (auto error = CheckRegularFile(handle)) {
-    CloseOne(handle);
-    return error;
-  }
+  // Others may keep reading and writing a key: only its first bytes are read, at once. A
+  // staged key copy deletes itself on close: it can be opened only by sharing that right.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (auto error = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, handle)) return error;
   handle_ = handle;
   return {};
 }
+
+std::error_code InputFile::OpenGuarded(const std::string& path) {
+  Close();
+  // Shared with readers only: no other program may open the file for writing until Close,
+  // and one that has it open so already makes this fail with a sharing violation.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (auto error = OpenForReading(path, FILE_SHARE_READ, handle)) {
+    if (error == std::errc::device_or_resource_busy) return Refusal::InputInUse;  // a sharing violation
+    return error;
+  }
+  handle_ = handle;
+  guarded_ = true;
+  return {};
+}
+
+// Kept out by the sharing.
+bool InputFile::WriterCame() const { return false; }
+
+void InputFile::EndGuard() { guarded_ = false; }
 
 // At most 1 GiB a call: the counts are 32-bit.
 constexpr std::size_t kMostPerCall = 1u << 30;
@@ -66,9 +97,12 @@ std::error_code InputFile::Identity(FileIdentity& identity) const {
 std::error_code InputFile::Version(FileVersion& version) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(AsHandle(handle_), &info)) return LastError();
+  // No status change time: a guarded input has no other writer, and a program holding only
+  // the right to change attributes (a backup clearing the archive bit) would move it.
   version = {(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
              static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                       info.ftLastWriteTime.dwLowDateTime)};
+                                       info.ftLastWriteTime.dwLowDateTime),
+             0};
   return {};
 }
 
