@@ -98,7 +98,7 @@ TEST_P(EndingSignalTest, RemovesTheNamedPartialOutputAndTheStagedCopy) {
   if (signal != SIGXFSZ) {
     ASSERT_EQ(child.Heard(), 'w') << "the run did not reach its writes";
     EXPECT_EQ(Entries(image->Path()).size(), 3u) << "a hidden partial output beside the earlier one";
-    EXPECT_TRUE(Exists(dir / "private/TEMPZelk/photo.jpg"));
+    EXPECT_TRUE(Exists(dir / "private/TEMPZelk")) << "no staging folder, so no staged copy";
     child.Signal(signal);
   }
   const int status = child.Wait();

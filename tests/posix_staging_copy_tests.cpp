@@ -125,7 +125,9 @@ TEST_F(StagedCopyTest, SignalWhileTheCopyHasItsNameLeavesAtMostAnEmptyCopyOfOurs
     const int status = child.Wait();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cle", "lettre.txt", "private"}));
-    if (signal == SIGKILL || signal == SIGQUIT) {
+    // Only a kill finds the copy with its name: every other signal ending the program waits
+    // for the name to go, then removes the folder.
+    if (signal == SIGKILL) {
       std::vector<std::string> left;
       for (const auto& entry : std::filesystem::directory_iterator(staging)) left.push_back(entry.path().filename());
       ASSERT_EQ(left.size(), 1u);
