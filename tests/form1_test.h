@@ -85,6 +85,10 @@ class Form1Test : public QObject {
   void checkBoxCaptionTogglesIt();
   void choosersFillThePathFields();
   void desktopChooserOffersTheLastPath();
+  void focusReturnsToTheOpeningButton();
+  void desktopChooserSaysWhichFileItAsksFor();
+  void choisirButtonsDescribeTheChosenFile();
+  void optionsAreOneGroupForAScreenReader();
   void commandsThroughTheWindow();
   void enterClicksTheFocusedButton();
   void escapeDoesNothing();

@@ -4,10 +4,17 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QLabel>
 #include <QLocale>
 
 namespace zelk::qt {
 namespace {
+
+// QFileSystemModel's columns: name, size, kind, last modified.
+constexpr int kSizeColumn = 1;
+constexpr int kModifiedColumn = 3;
+
+QLocale French() { return {QLocale::French, QLocale::France}; }
 
 // The chooser's sizes and dates, which Qt writes in the desktop's language whatever the
 // program's, written in French.
@@ -19,24 +26,33 @@ class FrenchFileDetails : public QIdentityProxyModel {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
     if (role != Qt::DisplayRole || files == nullptr) return QIdentityProxyModel::data(index, role);
     const QModelIndex file = mapToSource(index);
-    const QLocale french(QLocale::French, QLocale::France);
     switch (index.column()) {
       case kSizeColumn:
-        if (!files->isDir(file)) return french.formattedDataSize(files->size(file));
+        if (!files->isDir(file)) return French().formattedDataSize(files->size(file));
         break;
       case kModifiedColumn:
-        return french.toString(files->lastModified(file), QLocale::ShortFormat);
+        return French().toString(files->lastModified(file), QLocale::ShortFormat);
       default:
         break;
     }
     return QIdentityProxyModel::data(index, role);
   }
-
- private:
-  // QFileSystemModel's columns: name, size, kind, last modified.
-  static constexpr int kSizeColumn = 1;
-  static constexpr int kModifiedColumn = 3;
 };
+
+// The captions of the folder and kind lists name them, as the name field's names it: a
+// screen reader then says them with their lists, and the chooser's own description when
+// it opens rather than those captions on their own.
+void NameListsByTheirCaptions(QFileDialog& dialog) {
+  const struct {
+    const char* caption;
+    const char* list;
+  } kPairs[] = {{"lookInLabel", "lookInCombo"}, {"fileTypeLabel", "fileTypeCombo"}};
+  for (const auto& pair : kPairs) {
+    auto* caption = dialog.findChild<QLabel*>(QString::fromLatin1(pair.caption));
+    auto* list = dialog.findChild<QWidget*>(QString::fromLatin1(pair.list));
+    if (caption != nullptr && list != nullptr && caption->buddy() == nullptr) caption->setBuddy(list);
+  }
+}
 
 }  // namespace
 
@@ -45,6 +61,8 @@ bool QtCommonDialog::ShowOpen() {
   dialog.setProxyModel(new FrenchFileDetails(&dialog));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setAccessibleDescription(QString::fromStdString(description_));
+  NameListsByTheirCaptions(dialog);
   if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   fileName_ = dialog.selectedFiles().constFirst();
