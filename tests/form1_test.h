@@ -69,6 +69,8 @@ class Form1Test : public QObject {
   QTemporaryDir dir_;
 
  private slots:
+  // The desktop's chooser keeps its state in the user's settings: in the test's folder.
+  void initTestCase() { qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit()); }
   void cleanup() {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (qobject_cast<Form2*>(widget) != nullptr) delete widget;

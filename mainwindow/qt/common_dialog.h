@@ -10,8 +10,8 @@ class QWidget;
 namespace zelk::qt {
 
 // The desktop's open-file chooser. One instance serves both roles, so it starts with
-// the path chosen last, in either role, as its file name. It tells a screen reader which
-// file it asks for.
+// the path chosen last, in either role, as its file name. It opens wide enough for its
+// columns' French texts, and says which file it asks for to a screen reader.
 class QtCommonDialog : public CommonDialog {
  public:
   explicit QtCommonDialog(QWidget* owner) : owner_(owner) {}
