@@ -83,6 +83,7 @@ class Form1Test : public QObject {
   void checkBoxCaptionKeepsItsGapFromTheMark();
   void tabOrder_data();
   void tabOrder();
+  void everyFocusStopShowsAMark();
   void optionsAreOneExclusivePair();
   void checkBoxCaptionTogglesIt();
   void choosersFillThePathFields();
