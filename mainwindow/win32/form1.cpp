@@ -138,11 +138,18 @@ void Form1::EndProgram() { PostQuitMessage(0); }  // the About window ends with 
 
 void Form1::ShowAboutWindow() { Form2::Show(); }
 
+void Form1::Refocus(std::string_view control) {
+  focus_ = Control(control);
+  SetActiveWindow(window_);
+  SetFocus(focus_);
+}
+
 void Form1::FieldChanged(Field field) {
   if (field != Field::Pointer) {
     HWND control = Control(ControlName(field));
     if (control == nullptr) return;  // Text4, hidden for good: the record alone holds it
     SetWindowTextW(control, Widen(FieldText(logic_.State(), field)).c_str());
+    win32::DescribeByField(controls_, Form1Layout(), ControlName(field), FieldText(logic_.State(), field));
     if (IsLiveStatus(Form1Layout(), ControlName(field))) win32::AnnounceStatus(control);
     return;
   }
