@@ -16,6 +16,7 @@
 #include "windowkit/win32/box_label.h"
 #include "windowkit/win32/dialog_font.h"
 #include "windowkit/win32/message_loop.h"
+#include "windowkit/win32/picture_box.h"
 
 namespace zelk::win32 {
 namespace {
@@ -104,7 +105,12 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       const win32::BuiltControl* control = win32::ControlWithId(controls_, static_cast<int>(item.CtlID));
       if (control == nullptr) break;
-      if (control->row->kind == ControlKind::PictureBox) DrawBanner(item); else win32::DrawBoxLabel(item);
+      if (control->row->kind != ControlKind::PictureBox) {
+        win32::DrawBoxLabel(item);
+      } else {
+        DrawBanner(item);
+        if (DrawsOwnFocusMark(*control->row)) win32::DrawFocusMark(item);
+      }
       return TRUE;
     }
     case WM_SETCURSOR:
