@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window's Qt tests, one test class: its slots are defined in form1_tests.cpp
-// (the window as it starts, its controls and tab order) and form1_interaction_tests.cpp
-// (clicks, keys, choosers, commands, and the windows' lifetimes).
+// (the window as it starts, its controls, tab order and focus marks),
+// form1_interaction_tests.cpp (clicks, keys, choosers, commands, and the windows'
+// lifetimes) and form1_accessibility_tests.cpp (what a screen reader is told as it is used).
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>

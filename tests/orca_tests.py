@@ -95,6 +95,8 @@ class Orca:
         except AssertionError as error:
             raise AssertionError(str(error) + "; it said " + repr(self.spoken()[self.heard:])) from None
         self.heard += len(news)
+        for sentence in news:  # in the test's output, as Orca's log has it
+            print("    Orca: " + repr(sentence))
         return news
 
 
