@@ -132,14 +132,24 @@ class WithOrca(ZelkTest):
     def type_a_name(self, path):
         """Opens the chooser with Space on the focused button, types the path, which shows
         the name completer's list, and accepts it with Return. Returns what Orca said as the
-        chooser opened."""
+        chooser opened. The tests type plain names: xdotool types an accent through a key it
+        remaps for the time, which a busy machine now and then gets wrong (the other AT-SPI
+        tests choose accented names)."""
         p = self.program
         press("space")
         opened = self.orca.says("Nom de fichier : texte.")
         dialog = p.wait_for(lambda: p.top_level("dialog", "Ouvrir"), "the chooser")
         name = p.control("Nom de fichier :", dialog, "text")
-        subprocess.run(["xdotool", "type", "--delay", "40", path], check=True)
-        p.wait_for(lambda: name.queryText().getText(0, -1) == path, "the name typed")
+        # On a busy machine a key may now and then go astray: the name is typed again.
+        for attempt in range(3):
+            subprocess.run(["xdotool", "type", "--delay", "50", path], check=True)
+            try:
+                p.wait_for(lambda: name.queryText().getText(0, -1) == path, "the name typed", timeout=5)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                press("ctrl+a", "BackSpace")
         pump(0.5)
         press("Return")
         p.wait_for(lambda: p.top_level("dialog", "Ouvrir") is None, "the chooser to close")
@@ -149,7 +159,7 @@ class WithOrca(ZelkTest):
         p = self.program
         press("Tab")
         self.orca.says("tabulation ", INPUT_BUTTON + " bouton.")
-        self.type_a_name(self.write("lettre à Zoé.txt", "Chère Zoé".encode()))
+        self.type_a_name(self.write("lettre-pour-Zoe.txt", "Chère Zoé".encode()))
         # The window is active again, the focus on the button, which Orca says; and Orca
         # follows the keyboard from there.
         p.wait_for(lambda: self.focused() == (True, [INPUT_BUTTON]),
@@ -159,8 +169,8 @@ class WithOrca(ZelkTest):
         self.orca.says("tabulation ", KEY_BUTTON + " bouton.")
 
     def test_each_chooser_says_its_file_and_each_button_the_file_chosen(self):
-        plain = self.write("lettre à Zoé.txt", "Chère Zoé".encode())
-        key = self.write("clé secrète.txt", b"une phrase de passe")
+        plain = self.write("lettre-pour-Zoe.txt", "Chère Zoé".encode())
+        key = self.write("cle secrete.txt", b"une phrase de passe")
         for button, path, caption in [(INPUT_BUTTON, plain, "Fichier à crypter/décrypter"),
                                       (KEY_BUTTON, key, "Fichier clé")]:
             press("Tab")
