@@ -59,8 +59,12 @@ class Program:
         self.resolved = []
         self.chooser_descriptions = []
         self.process = subprocess.Popen([PROGRAM], env=env, stderr=subprocess.DEVNULL)
-        self.app = self.wait_for(self.find_app, "the program on the accessibility bus")
-        self.frame = self.wait_for(lambda: self.top_level("frame", MAIN_TITLE), "the main window")
+        try:
+            self.app = self.wait_for(self.find_app, "the program on the accessibility bus")
+            self.frame = self.wait_for(lambda: self.top_level("frame", MAIN_TITLE), "the main window")
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
         if self.process.poll() is None:
@@ -174,17 +178,16 @@ class ZelkTest(unittest.TestCase):
     bridge_asked = True
 
     def setUp(self):
+        # Each step undone at the end, in reverse, also when a later step of the set-up
+        # fails (a subclass's included).
         self.folder = tempfile.mkdtemp(prefix="zelk-atspi-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.folder], check=False)
         os.chmod(self.folder, 0o700)
         self.program = Program(self.folder, self.bridge_asked)
+        self.addCleanup(self.program.close)
         for event in EVENTS:
             pyatspi.Registry.registerEventListener(self.program.record, event)
-
-    def tearDown(self):
-        for event in EVENTS:
-            pyatspi.Registry.deregisterEventListener(self.program.record, event)
-        self.program.close()
-        subprocess.run(["rm", "-rf", self.folder], check=False)
+            self.addCleanup(pyatspi.Registry.deregisterEventListener, self.program.record, event)
 
     def write(self, name, data):
         path = os.path.join(self.folder, name)

@@ -48,7 +48,11 @@ class Orca:
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         self.process = subprocess.Popen(["orca", "-u", prefs, "-d", "speech", "--debug-file", self.log], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        Program.wait_for(self.on_the_bus, "Orca on the accessibility bus", timeout=60)
+        try:
+            Program.wait_for(self.on_the_bus, "Orca on the accessibility bus", timeout=60)
+        except BaseException:
+            self.stop()
+            raise
         self.heard = 0  # lines of speech already waited for
 
     def on_the_bus(self):
