@@ -35,17 +35,20 @@ constexpr ControlSpec kControls[] = {
 };
 
 // What a screen reader says beyond the captions: both "Choisir" buttons keep their caption
-// on screen but say which file they choose, each path field says the words of the label
-// above it, the banner says the product's name, and each sentence a run writes to the
-// status line is announced.
+// on screen but say which file they choose, and once one is chosen, which file it is (the
+// path fields are out of the Tab order); each path field says the words of the label
+// above it; the two options are one group, asked by the label above them; the banner says
+// the product's name, and each sentence a run writes to the status line is announced.
 constexpr AccessibleSpec kAccessible[] = {
-    {"Command2", "Choisir le fichier à crypter ou décrypter"},
-    {"Command3", "Choisir le fichier clé"},
-    {"Text1", nullptr, "Label1"},
-    {"Text2", nullptr, "Label2"},
-    {"Text3", nullptr, "Label3"},
-    {"Picture1", "Zelk - Varn's Encryption Tool - Bridé 128 bits"},
-    {"Label5", nullptr, nullptr, true},
+    {.control = "Command2", .name = "Choisir le fichier à crypter ou décrypter", .describedBy = "Text1"},
+    {.control = "Command3", .name = "Choisir le fichier clé", .describedBy = "Text3"},
+    {.control = "Text1", .labelledBy = "Label1"},
+    {.control = "Text2", .labelledBy = "Label2"},
+    {.control = "Text3", .labelledBy = "Label3"},
+    {.control = "Option1", .groupLabel = "Label4"},
+    {.control = "Option2", .groupLabel = "Label4"},
+    {.control = "Picture1", .name = "Zelk - Varn's Encryption Tool - Bridé 128 bits"},
+    {.control = "Label5", .liveStatus = true},
 };
 
 constexpr WindowSpec kForm1{"Form1", "Zelk - V 2.0 - Bridé 128 bits (voir à propos)", 7335, 5850, true, kControls,

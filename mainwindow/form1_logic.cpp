@@ -5,6 +5,7 @@
 #include "engine/key_stream.h"
 #include "engine/transform.h"
 #include "mainwindow/form1_layout.h"
+#include "windowkit/accessibility.h"
 
 namespace zelk {
 
@@ -38,8 +39,8 @@ void Form1Logic::Click(std::string_view control) {
   switch (*command) {
     case Form1Command::Crypter: return Command1_Click();
     case Form1Command::Decrypter: return Command5_Click();
-    case Form1Command::ChooseInput: return Command2_Click();
-    case Form1Command::ChooseKey: return Command3_Click();
+    case Form1Command::ChooseInput: return Choose(control, &Form1Logic::Command2_Click);
+    case Form1Command::ChooseKey: return Choose(control, &Form1Logic::Command3_Click);
     case Form1Command::Quitter:
       if (view_ != nullptr) view_->EndProgram();
       return;
@@ -84,6 +85,12 @@ void Form1Logic::Run(CipherMode mode) {
     case CipherMode::SumDecrypt: return SumDecrypt();
     case CipherMode::Xor: return XorCrypt();
   }
+}
+
+void Form1Logic::Choose(std::string_view opener, void (Form1Logic::*handler)()) {
+  if (CommonDialog1_ != nullptr) CommonDialog1_->Describe(ChooserDescription(Form1Layout(), opener));
+  (this->*handler)();
+  if (view_ != nullptr) view_->Refocus(opener);
 }
 
 void Form1Logic::Command2_Click() {

@@ -29,6 +29,8 @@ class Form1View {
   virtual void EndProgram() {}
   // "A propos...": the About window is shown, or brought to the front when open.
   virtual void ShowAboutWindow() {}
+  // The window is made the active one again, with the focus on the control of that name.
+  virtual void Refocus(std::string_view control) { (void)control; }
 };
 
 // The main window's state record and procedures, for every toolkit: each window (Qt, Win32)
@@ -62,6 +64,9 @@ class Form1Logic {
   void Command5_Click();
   void Command2_Click();
   void Command3_Click();
+  // A chooser's handler, the chooser told which file it asks for; once it has closed, by
+  // whatever way, the focus is back on the button that opened it.
+  void Choose(std::string_view opener, void (Form1Logic::*handler)());
   // Both commands: stage, run the rule the selected option gives, release.
   void RunCommand(Form1Command command);
 

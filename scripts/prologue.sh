@@ -2,8 +2,10 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/prologue.sh"
 # it stops the script at the first failure and makes the project's root the working folder,
 # wherever the clone is and whatever its path holds; then it gives
-#   install_deps [PACKAGE...]   the Debian packages the project needs, and those named,
-#                               installed when some are missing (scripts/install-deps)
+#   install_deps [SET...] [PACKAGE...]
+#                               the Debian packages of those sets (program, tests, windows,
+#                               windows-tests; the program's when none is named) and those
+#                               named, installed when some are missing (scripts/install-deps)
 #   export_source_date_epoch    SOURCE_DATE_EPOCH exported: the time the builds stamp into
 #                               what they make (scripts/source-date-epoch)
 set -euo pipefail

@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window's Qt tests, one test class: its slots are defined in form1_tests.cpp
-// (the window as it starts, its controls and tab order) and form1_interaction_tests.cpp
-// (clicks, keys, choosers, commands, and the windows' lifetimes).
+// (the window as it starts, its controls, tab order and focus marks),
+// form1_interaction_tests.cpp (clicks, keys, choosers, commands, and the windows'
+// lifetimes) and form1_accessibility_tests.cpp (what a screen reader is told as it is used).
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -69,6 +70,8 @@ class Form1Test : public QObject {
   QTemporaryDir dir_;
 
  private slots:
+  // The desktop's chooser keeps its state in the user's settings: in the test's folder.
+  void initTestCase() { qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit()); }
   void cleanup() {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (qobject_cast<Form2*>(widget) != nullptr) delete widget;
@@ -81,10 +84,15 @@ class Form1Test : public QObject {
   void checkBoxCaptionKeepsItsGapFromTheMark();
   void tabOrder_data();
   void tabOrder();
+  void everyFocusStopShowsAMark();
   void optionsAreOneExclusivePair();
   void checkBoxCaptionTogglesIt();
   void choosersFillThePathFields();
   void desktopChooserOffersTheLastPath();
+  void focusReturnsToTheOpeningButton();
+  void desktopChooserSaysWhichFileItAsksFor();
+  void choisirButtonsDescribeTheChosenFile();
+  void optionsAreOneGroupForAScreenReader();
   void commandsThroughTheWindow();
   void enterClicksTheFocusedButton();
   void escapeDoesNothing();

@@ -170,6 +170,48 @@ void Form1Test::tabOrder() {
   QCOMPARE(seen, order);
 }
 
+// Each control Tab stops on shows that it has the focus, the banner included: the window's
+// pixels change inside its box, and nowhere else, when the focus comes to it.
+void Form1Test::everyFocusStopShowsAMark() {
+  Window w(dir_.path());
+  w.ShowActive();
+  Form1& f = *w.form1;
+  f.Command1->setFocus();
+  QTest::keyClick(f.Command1, Qt::Key_Tab);  // the marks are those of keyboard focus
+  QImage before = f.grab().toImage();
+  for (int stop = 0; stop < 9; ++stop) {
+    QWidget* left = QApplication::focusWidget();
+    QTest::keyClick(left, Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    const QImage after = f.grab().toImage();
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x)
+        if (after.pixel(x, y) != before.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    // What changed is the mark leaving the one and coming to the other.
+    const QRect boxes = focused->geometry() | left->geometry();
+    QVERIFY2(changed.intersects(focused->geometry()), qPrintable(focused->objectName() + " shows no focus mark"));
+    QVERIFY2(boxes.contains(changed), qPrintable(focused->objectName()));
+    before = after;
+  }
+  // The banner's mark is a dotted frame over the picture's edge, just inside the border;
+  // the picture is left as it was within.
+  f.Picture1->setFocus(Qt::TabFocusReason);
+  const QImage marked = f.Picture1->grab().toImage();
+  f.Command1->setFocus(Qt::TabFocusReason);
+  const QImage plain = f.Picture1->grab().toImage();
+  const QRect inside = f.Picture1->contentsRect();
+  int edge = 0;
+  for (int y = 0; y < marked.height(); ++y)
+    for (int x = 0; x < marked.width(); ++x) {
+      if (marked.pixel(x, y) == plain.pixel(x, y)) continue;
+      const bool onEdge = x == inside.left() || x == inside.right() || y == inside.top() || y == inside.bottom();
+      QVERIFY2(inside.contains(x, y) && onEdge, qPrintable(QStringLiteral("changed at %1,%2").arg(x).arg(y)));
+      ++edge;
+    }
+  QVERIFY2(edge >= inside.width() + inside.height() - 2, qPrintable(QString::number(edge)));
+}
+
 }  // namespace zelk::qt
 
 QTEST_MAIN(zelk::qt::Form1Test)

@@ -1,6 +1,7 @@
 // What a screen reader is told of the Win32 windows, read back through MSAA as wine's proxies
 // give it: the names the captions do not give, the About window as a dialog, the status bar,
-// no trace of the hidden field, and a live-region event for every sentence a run writes.
+// the option group, what each "Choisir" button and each chooser says of its file, no trace
+// of the hidden field, and a live-region event for every sentence a run writes.
 #include <windows.h>
 
 #include <oleacc.h>
@@ -19,29 +20,59 @@ namespace {
 // Spelled out: mingw-w64's static uuid library gives IID_IAccessible wrong.
 constexpr GUID kIID_IAccessible{0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-// The name and role a screen reader reads for the window or control.
+// The name, role and description a screen reader reads for an object, and how many
+// children it has.
 struct Said {
   std::string name;
   LONG role = 0;
+  std::string description;
+  long children = 0;
 };
 
-Said SaidOf(HWND window) {
+Said SaidOf(IAccessible* object) {
   Said said;
-  IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, kIID_IAccessible, reinterpret_cast<void**>(&object))))
-    return said;
+  if (object == nullptr) return said;
   VARIANT self;
   VariantInit(&self);
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
-  BSTR name = nullptr;
-  if (object->get_accName(self, &name) == S_OK && name != nullptr) said.name = Narrow(name);
-  SysFreeString(name);
+  BSTR text = nullptr;
+  if (object->get_accName(self, &text) == S_OK && text != nullptr) said.name = Narrow(text);
+  SysFreeString(text);
+  text = nullptr;
+  if (object->get_accDescription(self, &text) == S_OK && text != nullptr) said.description = Narrow(text);
+  SysFreeString(text);
   VARIANT role;
   VariantInit(&role);
   if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4) said.role = role.lVal;
-  object->Release();
+  object->get_accChildCount(&said.children);
   return said;
+}
+
+// The window's or control's own object, with a reference for the caller.
+IAccessible* ObjectOf(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, kIID_IAccessible, reinterpret_cast<void**>(&object))))
+    return nullptr;
+  return object;
+}
+
+Said SaidOf(HWND window) {
+  IAccessible* object = ObjectOf(window);
+  const Said said = SaidOf(object);
+  if (object != nullptr) object->Release();
+  return said;
+}
+
+// The object a screen reader takes for the parent, with a reference for the caller.
+IAccessible* ParentOf(IAccessible* object) {
+  IDispatch* parent = nullptr;
+  IAccessible* accessible = nullptr;
+  if (object != nullptr && object->get_accParent(&parent) == S_OK && parent != nullptr) {
+    parent->QueryInterface(kIID_IAccessible, reinterpret_cast<void**>(&accessible));
+    parent->Release();
+  }
+  return accessible;
 }
 
 TEST_F(Win32Windows, ScreenReaderNames) {
@@ -68,6 +99,95 @@ TEST_F(Win32Windows, ScreenReaderNames) {
   // Wine's proxies say "client" for every standard control, so only the roles set here can
   // be read under it.
   EXPECT_EQ(SaidOf(form1_->Control("Frame1")).role, ROLE_SYSTEM_STATUSBAR);
+}
+
+// The two options are one grouping, named by the question above them, holding them
+// alone; each says its place in it, which MSAA has no property for.
+TEST_F(Win32Windows, OptionsAreOneGroup) {
+  const struct {
+    const char* option;
+    const char* place;
+  } kOptions[] = {{"Option1", "1 sur 2"}, {"Option2", "2 sur 2"}};
+  for (const auto& expected : kOptions) {
+    SCOPED_TRACE(expected.option);
+    IAccessible* option = ObjectOf(form1_->Control(expected.option));
+    EXPECT_EQ(SaidOf(option).description, expected.place);
+    IAccessible* group = ParentOf(option);
+    const Said said = SaidOf(group);
+    EXPECT_EQ(said.name, "Algorithme à utiliser");
+    EXPECT_EQ(said.role, ROLE_SYSTEM_GROUPING);
+    EXPECT_EQ(said.children, 2);
+    std::vector<std::string> members;
+    for (long child = 1; group != nullptr && child <= said.children; ++child) {
+      VARIANT id;
+      VariantInit(&id);
+      id.vt = VT_I4;
+      id.lVal = child;
+      IDispatch* member = nullptr;
+      IAccessible* accessible = nullptr;
+      if (group->get_accChild(id, &member) == S_OK && member != nullptr) {
+        member->QueryInterface(kIID_IAccessible, reinterpret_cast<void**>(&accessible));
+        member->Release();
+      }
+      members.push_back(SaidOf(accessible).name);
+      if (accessible != nullptr) accessible->Release();
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"Somme octet par octet", "Xor bit à bit (un peu plus rapide)"}));
+    IAccessible* window = ParentOf(group);
+    EXPECT_EQ(SaidOf(window).name, "Zelk - V 2.0 - Bridé 128 bits (voir à propos)");
+    for (IAccessible* object : {option, group, window})
+      if (object != nullptr) object->Release();
+  }
+}
+
+// Each "Choisir" button tells the file now chosen, after its name; nothing shown changes.
+TEST_F(Win32Windows, ChoisirButtonsDescribeTheChosenFile) {
+  EXPECT_EQ(SaidOf(form1_->Control("Command3")).description, "");
+  const std::string key = folder_ + "\\clé secrète.txt";
+  Choose("Command3", key);
+  EXPECT_EQ(SaidOf(form1_->Control("Command3")).description, "Fichier clé : " + key);
+  EXPECT_EQ(SaidOf(form1_->Control("Command2")).description, "");
+  const std::string input = folder_ + "\\lettre.txt";
+  Choose("Command2", input);
+  EXPECT_EQ(SaidOf(form1_->Control("Command2")).description, "Fichier à crypter/décrypter : " + input);
+  EXPECT_EQ(SaidOf(form1_->Control("Command3")).description, "Fichier clé : " + key);
+  for (const char* button : {"Command2", "Command3"}) EXPECT_EQ(Text(form1_->Control(button)), "Choisir");
+}
+
+// The system's open dialog, as the program shows it: a screen reader is told which file it
+// asks for, and once it is closed the window is active with the focus on the button.
+std::vector<std::string> chooserDescriptions;
+
+void CALLBACK CancelTheChooser(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND chooser = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        if (ClassName(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&chooser));
+  if (chooser == nullptr) return;  // not open yet
+  KillTimer(nullptr, timer);
+  chooserDescriptions.push_back(SaidOf(chooser).description);
+  PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(Win32Windows, DesktopChooserSaysWhichFileItAsksForAndGivesTheFocusBack) {
+  UseDesktopChooser();
+  chooserDescriptions.clear();
+  for (const char* button : {"Command3", "Command2"}) {
+    SCOPED_TRACE(button);
+    SetFocus(form1_->Control("Command1"));
+    SetTimer(nullptr, 0, 100, &CancelTheChooser);
+    Click(button);
+    EXPECT_TRUE(PumpUntil([&] {
+      return GetActiveWindow() == form1_->Window() && GetFocus() == form1_->Control(button);
+    })) << "active " << GetActiveWindow() << ", focus on " << GetFocus();
+  }
+  EXPECT_EQ(chooserDescriptions,
+            (std::vector<std::string>{"Choisir le fichier clé", "Choisir le fichier à crypter ou décrypter"}));
 }
 
 TEST_F(Win32Windows, HiddenFieldIsNotThere) {

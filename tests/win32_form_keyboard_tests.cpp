@@ -1,9 +1,11 @@
-// The keyboard in both windows: the tab order, arrows within the option pair, Space on
-// the check box, Enter on the focused button, Escape doing nothing.
+// The keyboard in both windows: the tab order and the focus mark of each stop, arrows
+// within the option pair, Space on the check box, Enter on the focused button, Escape doing
+// nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,86 @@ TEST_F(Win32Windows, TabWalksTheControlsInTabIndexOrder) {
   EXPECT_EQ(TabWalk(Form1Probe{*form1_}, 9),
             (std::vector<std::string>{"Command2", "Command3", "Command4", "Option1", "Command5", "Command6", "Check1",
                                       "Picture1", "Command1"}));
+}
+
+// The window's client area as it is on the screen, a 32-bit pixel a value.
+std::vector<DWORD> Capture(HWND window, SIZE size) {
+  std::vector<DWORD> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, size.cx, size.cy, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+// Each control Tab stops on shows that it has the focus, the banner included: in a capture
+// of the window, the pixels change inside its box, and nowhere else, as the focus comes to
+// it; the banner's mark is a frame on its picture's edge, the picture left as it was within.
+TEST_F(Win32Windows, EveryFocusStopShowsAMark) {
+  const HWND window = form1_->Window();
+  const SIZE size = ClientSize(window);
+  Key(VK_TAB);  // the marks show once the keyboard is used
+  Pump(50);
+  std::vector<DWORD> before = Capture(window, size);
+  for (int stop = 0; stop < 9; ++stop) {
+    HWND left = GetFocus();
+    Key(VK_TAB);
+    Pump(50);
+    HWND focused = GetFocus();
+    const std::vector<DWORD> after = Capture(window, size);
+    RECT changed{};
+    for (LONG y = 0; y < size.cy; ++y)
+      for (LONG x = 0; x < size.cx; ++x)
+        if (after[static_cast<std::size_t>(y * size.cx + x)] != before[static_cast<std::size_t>(y * size.cx + x)]) {
+          const RECT pixel{x, y, x + 1, y + 1};
+          UnionRect(&changed, &changed, &pixel);
+        }
+    RECT boxes{};
+    const RECT into = RectIn(focused, window), from = RectIn(left, window);
+    UnionRect(&boxes, &into, &from);
+    RECT shared{};
+    EXPECT_TRUE(IntersectRect(&shared, &changed, &into)) << Text(focused) << " shows no focus mark";
+    RECT all{};
+    UnionRect(&all, &boxes, &changed);
+    EXPECT_TRUE(EqualRect(&all, &boxes)) << Text(focused);
+    before = after;
+  }
+  // The banner: marked, then not (the focus then on "Crypter", whose own mark is left aside).
+  const HWND picture = form1_->Control("Picture1");
+  SetFocus(picture);
+  Pump(50);
+  const std::vector<DWORD> marked = Capture(window, size);
+  SetFocus(form1_->Control("Command1"));
+  Pump(50);
+  const std::vector<DWORD> plain = Capture(window, size);
+  RECT inside{};
+  GetClientRect(picture, &inside);
+  MapWindowPoints(picture, window, reinterpret_cast<POINT*>(&inside), 2);
+  const RECT box = RectIn(picture, window);
+  int edge = 0;
+  std::string elsewhere;
+  for (LONG y = 0; y < size.cy; ++y)
+    for (LONG x = 0; x < size.cx; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * size.cx + x);
+      if (marked[at] == plain[at] || x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
+      const bool onEdge = (x == inside.left || x == inside.right - 1 || y == inside.top || y == inside.bottom - 1) &&
+                          x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
+      if (onEdge) ++edge;
+      else if (elsewhere.size() < 200) elsewhere += " " + std::to_string(x) + "," + std::to_string(y);
+    }
+  EXPECT_EQ(elsewhere, "") << "inside " << inside.left << "," << inside.top << " to " << inside.right << ","
+                           << inside.bottom;
+  EXPECT_GE(edge, (inside.right - inside.left) + (inside.bottom - inside.top) - 2);
 }
 
 TEST_F(Win32Windows, OptionsAreOneExclusivePair) {

@@ -42,6 +42,16 @@ class Win32Windows : public ::testing::Test {
     dialog_->next = path;
     Click(button);
   }
+  // The main window made anew with the system's open dialog for chooser. The new one is
+  // shown before the old one goes, so that the program keeps a window.
+  void UseDesktopChooser() {
+    auto form1 = std::make_unique<Form1>(nullptr, folder_ + "\\TEMPZelk");
+    form1->Show();
+    form1_.swap(form1);
+    form1.reset();
+    dialog_ = nullptr;
+    Pump(150);
+  }
 
   testing::FakeCommonDialog* dialog_ = nullptr;
   std::string folder_;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "windowkit/window_layout.h"
 
@@ -29,5 +31,29 @@ bool IsLiveStatus(const WindowSpec& window, std::string_view controlName);
 // Whether the control of that name is the frame that holds the status line: the window's
 // status bar.
 bool IsStatusBar(const WindowSpec& window, std::string_view controlName);
+
+// What a control says after its name once the field that describes it holds a text: that
+// field's words and its text ("Fichier clé : /home/…/clé.txt"), so a "Choisir" button
+// tells the file now chosen; empty while the field is. Nothing of it is shown.
+std::string AccessibleDescription(const WindowSpec& window, const ControlSpec& control, std::string_view fieldText);
+// The controls that field describes.
+std::vector<const ControlSpec*> DescribedBy(const WindowSpec& window, std::string_view field);
+
+// What a chooser opened by that control is described as: the file the control says it
+// chooses. Its visible title stays the desktop's.
+std::string ChooserDescription(const WindowSpec& window, std::string_view opener);
+
+// An exclusive group of option buttons as a screen reader hears it: one group, named by
+// the words of its label, whose members each have their place in it.
+struct OptionGroup {
+  const ControlSpec* label;
+  std::string name;
+  std::vector<const ControlSpec*> members;  // in the table's order
+};
+std::vector<OptionGroup> OptionGroups(const WindowSpec& window);
+// The group the option button of that name belongs to, or null.
+const OptionGroup* GroupOf(const std::vector<OptionGroup>& groups, std::string_view option);
+// A member's place, as said where the screen reader does not count it itself: "1 sur 2".
+std::string PlaceInGroup(std::size_t index, std::size_t count);
 
 }  // namespace zelk

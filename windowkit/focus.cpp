@@ -27,6 +27,10 @@ bool IsTabStop(const ControlSpec& control, bool selected) {
   return control.kind != ControlKind::OptionButton || selected;
 }
 
+bool DrawsOwnFocusMark(const ControlSpec& control) {
+  return control.kind == ControlKind::PictureBox && TakesFocus(control);
+}
+
 std::vector<const ControlSpec*> InTabOrder(const WindowSpec& window) {
   std::vector<const ControlSpec*> order;
   for (const ControlSpec& control : window.controls) order.push_back(&control);

@@ -15,6 +15,11 @@ bool TakesFocus(const ControlSpec& control);
 // Whether Tab stops on the control now. Tab reaches an option group on its selected button
 // only, so an option button is a stop while it is selected.
 bool IsTabStop(const ControlSpec& control, bool selected);
+// Whether the kit draws the control's focus mark itself, where the toolkit's own control
+// would show none: a picture box takes the focus but shows only its picture, so while it
+// has the focus a dotted frame that inverts the pixels beneath is drawn over the
+// picture's edge, just inside the box's border.
+bool DrawsOwnFocusMark(const ControlSpec& control);
 // The window's controls in ascending tab index, the order Tab walks them in; controls
 // with the same index keep the table's order.
 std::vector<const ControlSpec*> InTabOrder(const WindowSpec& window);

@@ -31,10 +31,12 @@ struct ControlSpec {
 // What a screen reader is told of a control beyond what the control shows, for the
 // controls that need it (see windowkit/accessibility.h for the rules built on it).
 struct AccessibleSpec {
-  const char* control;               // the control's name
-  const char* name = nullptr;        // said instead of its caption
-  const char* labelledBy = nullptr;  // the label whose words name it
-  bool liveStatus = false;           // each text written to it is announced
+  const char* control;                // the control's name
+  const char* name = nullptr;         // said instead of its caption
+  const char* labelledBy = nullptr;   // the label whose words name it
+  bool liveStatus = false;            // each text written to it is announced
+  const char* describedBy = nullptr;  // the field whose text, once it has one, describes it
+  const char* groupLabel = nullptr;   // an option button: the label that names its exclusive group
 };
 
 // What assistive technology takes the window for.

@@ -93,12 +93,24 @@ void Form1::ShowAboutWindow() {
   form2_->activateWindow();
 }
 
+void Form1::Refocus(std::string_view control) {
+  // A chooser whose name completer showed its list leaves Qt without an active window,
+  // and a screen reader without a focus, though the window manager gave it back.
+  activateWindow();
+  QApplication::setActiveWindow(this);
+  BuiltControl(this, std::string(control).c_str())->setFocus(Qt::OtherFocusReason);
+}
+
 void Form1::FieldChanged(Field field) {
   if (field == Field::Pointer) return ShowPointer(logic_.State().pointer);
   const std::string& text = FieldText(logic_.State(), field);
   QWidget* control = BuiltControl(this, ControlName(field));
-  if (auto* pathField = qobject_cast<QLineEdit*>(control)) pathField->setText(FromPath(text));
-  else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(QString::fromStdString(text));
+  if (auto* pathField = qobject_cast<QLineEdit*>(control)) {
+    pathField->setText(FromPath(text));
+    DescribeByField(this, Form1Layout(), ControlName(field), pathField->text());
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(QString::fromStdString(text));
+  }
   if (IsLiveStatus(Form1Layout(), ControlName(field))) AnnounceStatus(control);
 }
 

@@ -62,6 +62,7 @@ class Form1 : public QWidget, private Form1View {
   void CommandEnded() override;
   void EndProgram() override;
   void ShowAboutWindow() override;
+  void Refocus(std::string_view control) override;
 
   void BuildControls();
   void ShowPointer(PointerCode pointer);

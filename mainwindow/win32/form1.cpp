@@ -16,6 +16,7 @@
 #include "windowkit/win32/box_label.h"
 #include "windowkit/win32/dialog_font.h"
 #include "windowkit/win32/message_loop.h"
+#include "windowkit/win32/picture_box.h"
 
 namespace zelk::win32 {
 namespace {
@@ -104,7 +105,12 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       const win32::BuiltControl* control = win32::ControlWithId(controls_, static_cast<int>(item.CtlID));
       if (control == nullptr) break;
-      if (control->row->kind == ControlKind::PictureBox) DrawBanner(item); else win32::DrawBoxLabel(item);
+      if (control->row->kind != ControlKind::PictureBox) {
+        win32::DrawBoxLabel(item);
+      } else {
+        DrawBanner(item);
+        if (DrawsOwnFocusMark(*control->row)) win32::DrawFocusMark(item);
+      }
       return TRUE;
     }
     case WM_SETCURSOR:
@@ -138,11 +144,18 @@ void Form1::EndProgram() { PostQuitMessage(0); }  // the About window ends with 
 
 void Form1::ShowAboutWindow() { Form2::Show(); }
 
+void Form1::Refocus(std::string_view control) {
+  focus_ = Control(control);
+  SetActiveWindow(window_);
+  SetFocus(focus_);
+}
+
 void Form1::FieldChanged(Field field) {
   if (field != Field::Pointer) {
     HWND control = Control(ControlName(field));
     if (control == nullptr) return;  // Text4, hidden for good: the record alone holds it
     SetWindowTextW(control, Widen(FieldText(logic_.State(), field)).c_str());
+    win32::DescribeByField(controls_, Form1Layout(), ControlName(field), FieldText(logic_.State(), field));
     if (IsLiveStatus(Form1Layout(), ControlName(field))) win32::AnnounceStatus(control);
     return;
   }

@@ -39,6 +39,7 @@ class Form1 : public Form1View {
   void CommandEnded() override;
   void EndProgram() override;
   void ShowAboutWindow() override;
+  void Refocus(std::string_view control) override;
 
  private:
   template <class Window>

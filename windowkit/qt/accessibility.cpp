@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "windowkit/accessibility.h"
+#include "windowkit/qt/accessible_option_group.h"
 #include "windowkit/qt/controls.h"
 
 namespace zelk::qt {
@@ -27,41 +28,45 @@ const ControlSpec* RowOf(const QWidget* widget, const WindowSpec** table) {
   return (*table)->FindControl(widget->objectName().toStdString());
 }
 
-// Ours, as opposed to those Qt makes for the same widgets.
-class Ours {
- public:
-  virtual ~Ours() = default;
-};
-
 // The window: a window or a dialog, named by its title, whose children leave out the
-// controls hidden for good.
+// controls hidden for good and hold each option group in place of its buttons.
 class WindowInterface : public QAccessibleWidget, public Ours {
  public:
   WindowInterface(QWidget* window, const WindowSpec& table)
       : QAccessibleWidget(window, table.role == WindowRole::Dialog ? QAccessible::Dialog : QAccessible::Window),
-        table_(table) {}
+        table_(table),
+        groups_(OptionGroups(table)) {}
 
   int childCount() const override { return static_cast<int>(Exposed().size()); }
   QAccessibleInterface* child(int index) const override {
-    const QList<QWidget*> children = Exposed();
+    const QList<QObject*> children = Exposed();
     return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    return child == nullptr ? -1 : static_cast<int>(Exposed().indexOf(qobject_cast<QWidget*>(child->object())));
+    return child == nullptr ? -1 : static_cast<int>(Exposed().indexOf(child->object()));
   }
 
  private:
-  QList<QWidget*> Exposed() const {
-    QList<QWidget*> children;
+  QList<QObject*> Exposed() const {
+    QList<QObject*> children;
     for (QObject* object : widget()->children()) {
       auto* child = qobject_cast<QWidget*>(object);
       if (child == nullptr || child->isWindow()) continue;
-      const ControlSpec* row = table_.FindControl(child->objectName().toStdString());
-      if (row == nullptr || IsExposed(*row)) children.append(child);
+      const std::string name = child->objectName().toStdString();
+      const ControlSpec* row = table_.FindControl(name);
+      if (row != nullptr && !IsExposed(*row)) continue;
+      if (const OptionGroup* group = GroupOf(groups_, name)) {
+        // The group where its first button is.
+        if (group->members.front() != row) continue;
+        QObject* stand = OptionGroupObject(widget(), group->label->name);
+        if (stand != nullptr) object = stand;
+      }
+      children.append(object);
     }
     return children;
   }
   const WindowSpec& table_;
+  std::vector<OptionGroup> groups_;
 };
 
 // A control hidden for good: in no list of children, with no name, role or text, so that
@@ -102,7 +107,7 @@ using StatusLineInterface = NamedByItsText<QLabel, QAccessible::Notification, &Q
 using StatusBarInterface = NamedByItsText<QGroupBox, QAccessible::StatusBar, &QGroupBox::title>;
 
 // Which of ours a widget takes, if any.
-enum class Kind { Qts, Window, HiddenControl, StatusLine, StatusBar };
+enum class Kind { Qts, Window, HiddenControl, StatusLine, StatusBar, OptionGroup };
 
 Kind KindOf(QWidget* widget) {
   if (widget->isWindow()) return TableOf(widget) != nullptr ? Kind::Window : Kind::Qts;
@@ -110,13 +115,18 @@ Kind KindOf(QWidget* widget) {
   const ControlSpec* row = RowOf(widget, &table);
   if (row == nullptr) return Kind::Qts;
   if (!IsExposed(*row)) return Kind::HiddenControl;
+  if (GroupOf(OptionGroups(*table), row->name) != nullptr) return Kind::OptionGroup;
   if (IsLiveStatus(*table, row->name) && qobject_cast<QLabel*>(widget) != nullptr) return Kind::StatusLine;
   if (IsStatusBar(*table, row->name) && qobject_cast<QGroupBox*>(widget) != nullptr) return Kind::StatusBar;
   return Kind::Qts;
 }
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
-  if (!object->isWidgetType()) return nullptr;
+  if (!object->isWidgetType()) {  // an option group's stand-in, or none of ours
+    auto* window = qobject_cast<QWidget*>(object->parent());
+    const WindowSpec* table = window != nullptr ? TableOf(window) : nullptr;
+    return table != nullptr ? MakeOptionGroupInterface(object, window, *table) : nullptr;
+  }
   auto* widget = static_cast<QWidget*>(object);
   switch (KindOf(widget)) {
     case Kind::Qts: return nullptr;
@@ -124,6 +134,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     case Kind::HiddenControl: return new HiddenControlInterface(widget);
     case Kind::StatusLine: return new StatusLineInterface(static_cast<QLabel*>(widget));
     case Kind::StatusBar: return new StatusBarInterface(static_cast<QGroupBox*>(widget));
+    case Kind::OptionGroup: return MakeOptionGroupInterface(widget, widget->window(), *TableOf(widget->window()));
   }
   return nullptr;
 }
@@ -144,6 +155,7 @@ void ExposeToAssistiveTechnology(QWidget* window, const WindowSpec& table) {
   static const bool installed = (QAccessible::installFactory(&Factory), true);
   (void)installed;
   window->setProperty(kTableProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&table)));
+  MakeOptionGroupObjects(window, table);
   for (const ControlSpec& control : table.controls) {
     QWidget* widget = BuiltControl(window, control.name);
     const std::string name = AccessibleName(table, control);
@@ -154,6 +166,12 @@ void ExposeToAssistiveTechnology(QWidget* window, const WindowSpec& table) {
   }
   Renew(window);
   for (const ControlSpec& control : table.controls) Renew(BuiltControl(window, control.name));
+}
+
+void DescribeByField(QWidget* window, const WindowSpec& table, std::string_view field, const QString& text) {
+  for (const ControlSpec* control : DescribedBy(table, field))
+    BuiltControl(window, control->name)
+        ->setAccessibleDescription(QString::fromStdString(AccessibleDescription(table, *control, text.toStdString())));
 }
 
 void AnnounceStatus(QWidget* statusLine) {

@@ -9,6 +9,7 @@
 
 #include "windowkit/focus.h"
 #include "windowkit/qt/box_label.h"
+#include "windowkit/qt/picture_box.h"
 #include "windowkit/qt/wrapping_check_box.h"
 
 namespace zelk::qt {
@@ -36,14 +37,9 @@ void BuildControl(QWidget* window, const ControlSpec& control) {
     case ControlKind::CheckBox:
       Placed(new WrappingCheckBox(TextOf(control), parent), control)->setChecked(control.checked);
       return;
-    case ControlKind::PictureBox: {
-      auto* picture = Placed(new QLabel(parent), control);
-      picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-      picture->setLineWidth(2);
-      picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      picture->setFocusPolicy(Qt::TabFocus);
+    case ControlKind::PictureBox:
+      Placed(new PictureBox(parent, DrawsOwnFocusMark(control)), control);
       return;
-    }
   }
 }
 

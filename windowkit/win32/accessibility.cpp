@@ -3,30 +3,37 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/win32/utf16.h"
 #include "windowkit/accessibility.h"
+#include "windowkit/win32/accessible_option_group.h"
 
 namespace zelk::win32 {
 namespace {
 
 // Spelled out: mingw-w64's static uuid library gives some of these wrong.
-constexpr GUID kIID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr GUID kIID_IDispatch{0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr GUID kIID_IAccessible{0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 constexpr GUID kCLSID_AccPropServices{0xB5F8350B, 0x0548, 0x48B1, {0xA6, 0xEE, 0x88, 0xBD, 0x00, 0xB4, 0xA5, 0xE7}};
 constexpr GUID kIID_IAccPropServices{0x6E26E776, 0x04F0, 0x495D, {0x80, 0xE4, 0x33, 0x30, 0x35, 0x2E, 0x31, 0x69}};
 constexpr GUID kLiveSetting{0xC12BCD8E, 0x2A8E, 0x4950, {0x8A, 0xE7, 0x36, 0x25, 0x11, 0x1D, 0x58, 0xEB}};
 constexpr LONG kPolite = 1;
 constexpr DWORD kLiveRegionChanged = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
 constexpr UINT_PTR kSubclassId = 0x5A4C;
+// Where a control keeps what it says, for SpokenOf to find (mingw has no GetWindowSubclass).
+constexpr wchar_t kSpokenProperty[] = L"ZelkSpoken";
 
-// What one control says instead of what its window class would.
+// What one control says instead of what its window class would. Shared by the control and
+// the objects handed out for it, so that a description set later reaches them all.
 struct Spoken {
-  std::wstring name;  // empty: its own
-  LONG role = 0;      // 0: its own
+  std::wstring name;         // empty: its own
+  LONG role = 0;             // 0: its own
+  std::wstring description;  // empty: its own
+  std::shared_ptr<const OptionGroupWindows> group;  // an option button's group: its parent
 };
+
+using SharedSpoken = std::shared_ptr<Spoken>;
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -34,7 +41,8 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 // replaced; everything else, children and events included, stays the standard object's.
 class SpokenAccessible final : public IAccessible {
  public:
-  SpokenAccessible(IAccessible* standard, const Spoken& spoken) : standard_(standard), spoken_(spoken) {}
+  SpokenAccessible(IAccessible* standard, std::shared_ptr<const Spoken> spoken)
+      : standard_(standard), spoken_(std::move(spoken)) {}
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -67,30 +75,34 @@ class SpokenAccessible final : public IAccessible {
     return standard_->Invoke(id, riid, locale, flags, params, result, exception, argument);
   }
 
-  // IAccessible: the name and the role, then the standard object's answers.
+  // IAccessible: the name, role, description and parent, then the standard object's answers.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (!IsSelf(child) || spoken_.name.empty()) return standard_->get_accName(child, name);
-    if (name == nullptr) return E_POINTER;
-    *name = SysAllocString(spoken_.name.c_str());
-    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+    if (!IsSelf(child) || spoken_->name.empty()) return standard_->get_accName(child, name);
+    return Say(spoken_->name, name);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!IsSelf(child) || spoken_.role == 0) return standard_->get_accRole(child, role);
+    if (!IsSelf(child) || spoken_->role == 0) return standard_->get_accRole(child, role);
     if (role == nullptr) return E_POINTER;
     role->vt = VT_I4;
-    role->lVal = spoken_.role;
+    role->lVal = spoken_->role;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+    if (!IsSelf(child) || spoken_->description.empty()) return standard_->get_accDescription(child, text);
+    return Say(spoken_->description, text);
+  }
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    if (!spoken_->group) return standard_->get_accParent(parent);
+    if (parent == nullptr) return E_POINTER;
+    *parent = NewOptionGroupAccessible(*spoken_->group);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return standard_->get_accChildCount(count); }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
     return standard_->get_accChild(child, object);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     return standard_->get_accValue(child, value);
-  }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-    return standard_->get_accDescription(child, text);
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     return standard_->get_accState(child, state);
@@ -128,14 +140,20 @@ class SpokenAccessible final : public IAccessible {
  private:
   ~SpokenAccessible() { standard_->Release(); }
 
+  static HRESULT Say(const std::wstring& said, BSTR* text) {
+    if (text == nullptr) return E_POINTER;
+    *text = SysAllocString(said.c_str());
+    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
   LONG references_ = 1;
   IAccessible* standard_;  // owned
-  Spoken spoken_;
+  std::shared_ptr<const Spoken> spoken_;
 };
 
 LRESULT CALLBACK SpeakingProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                    DWORD_PTR data) {
-  auto* spoken = reinterpret_cast<Spoken*>(data);
+  auto* spoken = reinterpret_cast<SharedSpoken*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     IAccessible* standard = nullptr;
     if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, kIID_IAccessible,
@@ -152,8 +170,20 @@ LRESULT CALLBACK SpeakingProcedure(HWND control, UINT message, WPARAM wParam, LP
   return DefSubclassProc(control, message, wParam, lParam);
 }
 
+// What the control says, of ours from now on.
+Spoken* SpokenOf(HWND control) {
+  if (auto* spoken = static_cast<SharedSpoken*>(GetPropW(control, kSpokenProperty))) return spoken->get();
+  auto* spoken = new SharedSpoken(std::make_shared<Spoken>());
+  if (SetWindowSubclass(control, &SpeakingProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(spoken)) &&
+      SetPropW(control, kSpokenProperty, spoken))
+    return spoken->get();
+  RemoveWindowSubclass(control, &SpeakingProcedure, kSubclassId);
+  delete spoken;
+  return nullptr;
+}
+
 void Speak(HWND control, Spoken spoken) {
-  if (control != nullptr) SetWindowSubclass(control, &SpeakingProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(new Spoken(std::move(spoken))));
+  if (Spoken* own = control != nullptr ? SpokenOf(control) : nullptr) *own = std::move(spoken);
 }
 
 // A polite live region: what is written to it is said once the screen reader is free.
@@ -173,13 +203,47 @@ void MarkLive(HWND control) {
 }  // namespace
 
 void ExposeToAssistiveTechnology(HWND window, const std::vector<BuiltControl>& controls, const WindowSpec& table) {
-  if (table.role == WindowRole::Dialog) Speak(window, {Widen(table.title), ROLE_SYSTEM_DIALOG});
+  if (table.role == WindowRole::Dialog) {
+    Spoken dialog;
+    dialog.name = Widen(table.title);
+    dialog.role = ROLE_SYSTEM_DIALOG;
+    Speak(window, std::move(dialog));
+  }
+  const std::vector<OptionGroup> groups = OptionGroups(table);
+  std::vector<std::shared_ptr<OptionGroupWindows>> groupWindows;
+  for (const OptionGroup& group : groups) {
+    auto windows = std::make_shared<OptionGroupWindows>(OptionGroupWindows{Widen(group.name), window, {}});
+    for (const ControlSpec* member : group.members) windows->members.push_back(ControlNamed(controls, member->name));
+    groupWindows.push_back(std::move(windows));
+  }
   for (const BuiltControl& control : controls) {
-    Spoken spoken{Widen(AccessibleName(table, *control.row))};
+    Spoken spoken;
+    spoken.name = Widen(AccessibleName(table, *control.row));
     if (IsStatusBar(table, control.row->name)) spoken.role = ROLE_SYSTEM_STATUSBAR;
-    if (!spoken.name.empty() || spoken.role != 0) Speak(control.window, std::move(spoken));
+    if (const OptionGroup* group = GroupOf(groups, control.row->name)) {
+      const auto index = static_cast<std::size_t>(group - groups.data());
+      spoken.group = groupWindows[index];
+      // MSAA has no place in a set: the description says it, as a screen reader would.
+      const std::vector<HWND>& members = groupWindows[index]->members;
+      const auto place = static_cast<std::size_t>(std::find(members.begin(), members.end(), control.window) - members.begin());
+      spoken.description = Widen(PlaceInGroup(place, members.size()));
+    }
+    if (!spoken.name.empty() || spoken.role != 0 || spoken.group) Speak(control.window, std::move(spoken));
     if (IsLiveStatus(table, control.row->name)) MarkLive(control.window);
   }
+}
+
+void DescribeByField(const std::vector<BuiltControl>& controls, const WindowSpec& table, std::string_view field,
+                     const std::string& text) {
+  for (const ControlSpec* control : DescribedBy(table, field))
+    Describe(ControlNamed(controls, control->name), Widen(AccessibleDescription(table, *control, text)));
+}
+
+void Describe(HWND window, std::wstring description) {
+  Spoken* spoken = window != nullptr ? SpokenOf(window) : nullptr;
+  if (spoken == nullptr || spoken->description == description) return;
+  spoken->description = std::move(description);
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void AnnounceStatus(HWND statusLine) {

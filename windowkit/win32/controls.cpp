@@ -4,6 +4,7 @@
 #include "windowkit/accessibility.h"
 #include "windowkit/focus.h"
 #include "windowkit/twips.h"
+#include "windowkit/win32/picture_box.h"
 
 namespace zelk::win32 {
 namespace {
@@ -77,6 +78,7 @@ std::vector<BuiltControl> BuildControls(HWND window, const WindowSpec& table, HF
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control->id)), instance, nullptr);
     SendMessageW(control->window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (c.checked) SendMessageW(control->window, BM_SETCHECK, BST_CHECKED, 0);
+    if (DrawsOwnFocusMark(c)) RedrawOnFocusChange(control->window);
     previous = &c;
   }
   return built;
