@@ -7,9 +7,12 @@
 #include <csignal>
 #include <functional>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "engine/transform.h"
 
 namespace zelk::testing {
 
@@ -75,5 +78,18 @@ class ChildProcess {
   bool reaped_ = false;
   static inline ChildProcess* current_ = nullptr;
 };
+
+// Child side: from here on, the first write past a few blocks of the run's output stops the
+// child there (SIGXFSZ), which tells the parent 'w' and waits for a signal. With
+// signalStops false the size limit alone is set, so that the kernel's own SIGXFSZ acts.
+inline void StopAtTheRunsThirdBlock(bool signalStops = true) {
+  constexpr rlim_t kStopAfter = 2 * kTransformBlockSize + 4096;
+  if (signalStops) std::signal(SIGXFSZ, [](int) {
+      ChildProcess::Tell('w');
+      for (;;) ::pause();
+    });
+  rlimit limit{kStopAfter, kStopAfter};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 }  // namespace zelk::testing

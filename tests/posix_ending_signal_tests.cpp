@@ -30,13 +30,6 @@
 namespace zelk::testing {
 namespace {
 
-// The run stops at its first write past this size (SIGXFSZ), and waits there for the signal.
-constexpr rlim_t kStopAfter = 2 * kTransformBlockSize + 4096;
-
-void StopHere(int) {
-  ChildProcess::Tell('w');
-  for (;;) ::pause();
-}
 
 std::string Put(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -54,9 +47,7 @@ std::vector<std::string> Entries(const std::string& folder) {
 // middle of its output; for SIGXFSZ itself, one that the kernel signals there.
 int StoppedRun(const std::string& input, const TempDir& dir, int signal) {
   InstallInterruptCleanup();
-  if (signal != SIGXFSZ) std::signal(SIGXFSZ, StopHere);
-  rlimit limit{kStopAfter, kStopAfter};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
+  StopAtTheRunsThirdBlock(signal != SIGXFSZ);
   Form1Logic form1(dir / "private/TEMPZelk");
   ChooseFiles(form1, input, dir / "photo.jpg");
   form1.State().Check1 = 1;

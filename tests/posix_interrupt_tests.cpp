@@ -23,13 +23,6 @@
 namespace zelk::testing {
 namespace {
 
-// The child stops at its first write past this size, inside the run, and waits there.
-constexpr rlim_t kStopAfter = 2 * kTransformBlockSize + 4096;
-
-void StopHere(int) {
-  ChildProcess::Tell('w');
-  for (;;) ::pause();
-}
 
 // A run in a child process that stops in the middle of writing its output.
 struct InterruptedRun {
@@ -46,9 +39,7 @@ struct InterruptedRun {
       form1.Click("Command1");
       if (form1.State().Label5 != kSuccessStatus) return 5;
     }
-    std::signal(SIGXFSZ, StopHere);
-    rlimit limit{kStopAfter, kStopAfter};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    StopAtTheRunsThirdBlock();
     Form1Logic form1(dir / "private/TEMPZelk");
     Choose(form1, dir / "lettre.txt", dir);
     form1.Click("Command5");

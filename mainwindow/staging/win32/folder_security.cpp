@@ -42,18 +42,16 @@ PrivateSecurity::PrivateSecurity() {
   if (identity.User() == nullptr || !ConvertSidToStringSidW(identity.User(), &sid)) return;
   std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
   LocalFree(sid);
-  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr))
-    attributes_.lpSecurityDescriptor = descriptor_;
-}
-
-PrivateSecurity::~PrivateSecurity() {
-  if (descriptor_ != nullptr) LocalFree(descriptor_);
+  PSECURITY_DESCRIPTOR made = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &made, nullptr)) return;
+  descriptor_.reset(made);
+  attributes_.lpSecurityDescriptor = made;
 }
 
 PACL PrivateSecurity::Acl() const {
   BOOL present = FALSE, defaulted = FALSE;
   PACL acl = nullptr;
-  if (descriptor_ == nullptr || !GetSecurityDescriptorDacl(descriptor_, &present, &acl, &defaulted) || !present)
+  if (!descriptor_ || !GetSecurityDescriptorDacl(descriptor_.get(), &present, &acl, &defaulted) || !present)
     return nullptr;
   return acl;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace zelk::win32 {
 
 // Full access for the user alone, inherited by what is created inside; nothing inherited
@@ -12,14 +14,14 @@ namespace zelk::win32 {
 class PrivateSecurity {
  public:
   PrivateSecurity();
-  ~PrivateSecurity();
-  PrivateSecurity(const PrivateSecurity&) = delete;
-  PrivateSecurity& operator=(const PrivateSecurity&) = delete;
-  SECURITY_ATTRIBUTES* Get() { return descriptor_ != nullptr ? &attributes_ : nullptr; }
+  SECURITY_ATTRIBUTES* Get() { return descriptor_ ? &attributes_ : nullptr; }
   PACL Acl() const;
 
  private:
-  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  struct LocalFreed {
+    void operator()(void* memory) const { LocalFree(memory); }
+  };
+  std::unique_ptr<void, LocalFreed> descriptor_;
   SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
 };
 
