@@ -60,11 +60,10 @@ TEST_F(Form1LogicTest, OutputThatIsTheInputOrTheChosenKeyIsRefusedWithOrWithoutS
   }
 }
 
-// A file in the staging folder goes only when it bears every mark of a copy of ours that a
-// killed command (or a power cut) left: a copy's name, a plain file of the user's with no
-// other name and no more bytes than a copy holds, and none of the files the user chose.
-// Whatever else is there stays, whatever its name.
-TEST_F(Form1LogicTest, StagingRemovesOnlyCopiesOfOursThatKilledCommandsLeft) {
+// A copy of ours never has a name in the folder here (an unnamed file on Linux; on Windows
+// one the system deletes however the program ends): nothing there is ever taken for one,
+// whatever its name or size, and every file stays as it was.
+TEST_F(Form1LogicTest, StagingKeepsEveryFileInTheFolderWhateverItsName) {
   state().Check1 = 1;
   std::filesystem::create_directories(FsPath(staging + "/.zelk-copie-3333333333333333"));  // a folder
   const std::string inside = "private/TEMPZelk/";
@@ -84,8 +83,7 @@ TEST_F(Form1LogicTest, StagingRemovesOnlyCopiesOfOursThatKilledCommandsLeft) {
     ASSERT_EQ(::chown((staging + "/.zelk-copie-7777777777777777").c_str(), 65534, 65534), 0);  // another user's
   }
 #endif
-  std::vector<std::string> kept = EntriesOf(staging);
-  std::erase_if(kept, [](const std::string& name) { return name == ".zelk-copie-0123456789abcdef" || name == ".zelk-copie-00000000000000ff"; });
+  const std::vector<std::string> kept = EntriesOf(staging);
   form1.Click("Command1");
   EXPECT_EQ(state().Label5, kSuccessStatus);
   EXPECT_EQ(Output(), (Bytes{6, 6}));

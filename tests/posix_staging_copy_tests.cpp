@@ -134,15 +134,59 @@ TEST_F(StagedCopyTest, SignalWhileTheCopyHasItsNameLeavesAtMostAnEmptyCopyOfOurs
       EXPECT_TRUE(IsCopyName(left[0])) << left[0];
       EXPECT_EQ(std::filesystem::file_size(staging + "/" + left[0]), 0u);
 
-      Form1Logic next(staging);
-      Stage(next);
-      next.Click("Command1");
-      EXPECT_EQ(next.State().Label5, kSuccessStatus);
+      // On that same file system, the next staged command.
+      ChildProcess next([&] {
+        if (!RefuseUnnamedFiles()) return 10;
+        Form1Logic form1(staging);
+        Stage(form1);
+        form1.Click("Command1");
+        return form1.State().Label5 == kSuccessStatus ? 0 : 1;
+      });
+      const int nextStatus = next.Wait();
+      EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0) << "wait status " << nextStatus;
       EXPECT_EQ(ReadBytes(input + ".zlk"), (Bytes{4, 7, 4}));
       std::filesystem::remove(input + ".zlk");
     }
     EXPECT_FALSE(Exists(staging)) << "a copy or the folder stayed";
   }
+}
+
+// Where the file system has no unnamed files, a copy has a name for an instant, while still
+// empty: only an empty plain file of the user's with a copy's name and no other name, and none
+// of the files chosen, is taken for one a kill left there. Anything else stays.
+TEST_F(StagedCopyTest, WithoutUnnamedFilesOnlyAnEmptyCopyOfOursIsTakenForALeftover) {
+  if (!kCanRefuseUnnamedFiles) GTEST_SKIP() << "NOT CHECKED: unnamed files cannot be refused here";
+  ::mkdir(staging.c_str(), 0700);
+  const std::string inside = staging + "/";
+  auto put = [&](const std::string& name, const Bytes& bytes) { dir.Write("private/TEMPZelk/" + name, bytes); };
+  put(".zelk-copie-0123456789abcdef", Bytes{});              // the one a kill left
+  put(".zelk-copie-00000000000000ff", RandomBytes(15, 1));   // bytes: not a copy under its name
+  put(".zelk-copie-1111111111111111", RandomBytes(16, 2));
+  std::filesystem::create_hard_link(dir.Write("lié.txt", Bytes{}), inside + ".zelk-copie-2222222222222222");
+  std::filesystem::create_directory(inside + ".zelk-copie-3333333333333333");
+  for (const char* name : {".zelk-copie-444444444444444", "zelk-copie-5555555555555555", ".ZELK-COPIE-FEDCBA9876543210",
+                           "photo.jpg", ".cachée"})
+    put(name, Bytes{});
+  std::filesystem::create_symlink("../../lié.txt", inside + ".zelk-copie-6666666666666666");
+  ASSERT_EQ(::mkfifo((inside + ".zelk-copie-aaaaaaaaaaaaaaaa").c_str(), 0600), 0);
+  if (::geteuid() == 0) {
+    put(".zelk-copie-7777777777777777", Bytes{});
+    ASSERT_EQ(::chown((inside + ".zelk-copie-7777777777777777").c_str(), 65534, 65534), 0);  // another user's
+  }
+  std::vector<std::string> kept = EntriesOf(staging);
+  std::erase(kept, ".zelk-copie-0123456789abcdef");
+  ChildProcess child([&] {
+    if (!RefuseUnnamedFiles()) return 10;
+    Form1Logic form1(staging);
+    Stage(form1);
+    form1.Click("Command1");
+    return form1.State().Label5 == kSuccessStatus ? 0 : 1;
+  });
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(ReadBytes(input + ".zlk"), (Bytes{4, 7, 4}));
+  EXPECT_EQ(EntriesOf(staging), kept);
+  EXPECT_EQ(ReadBytes(dir / "lié.txt"), Bytes{});
 }
 
 // Without /proc the copy cannot be read by a path: no copy is made, and the run reads no key.

@@ -71,12 +71,12 @@ std::vector<Scenario> Scenarios() {
   using enum InStaging;
   for (InStaging in : {InputNamedLikeKey, InputLinkNamedLikeKey, InputHardLinkNamedLikeKey, EarlierOutputNamedLikeKey,
                        EarlierStagedRun, UnrelatedFile, ReadOnlyNamedLikeKey, HeldOpenNamedLikeKey, ImmutableNamedLikeKey,
-                       OtherCaseNamedLikeKey, LeftoverCopy, LookalikeOfCopy, ImmutableFolder})
+                       OtherCaseNamedLikeKey, FileNamedLikeCopy, LookalikeOfCopy, ImmutableFolder})
     all.push_back({Command::Crypter, Algorithm::Xor, true, Nothing, Key::Beside, InjectedFault::kNone, in});
   for (InStaging in : {InputNamedLikeKey, EarlierOutputNamedLikeKey, ReadOnlyNamedLikeKey})
     all.push_back({Command::Decrypter, Algorithm::Somme, true, EarlierOutput, Key::Beside, InjectedFault::kNone, in});
   // Unstaged, the staging folder is not even looked into.
-  all.push_back({Command::Crypter, Algorithm::Somme, false, Nothing, Key::Beside, InjectedFault::kNone, LeftoverCopy});
+  all.push_back({Command::Crypter, Algorithm::Somme, false, Nothing, Key::Beside, InjectedFault::kNone, FileNamedLikeCopy});
   return all;
 }
 
@@ -96,7 +96,7 @@ std::string Name(const Scenario& s) {
       "",                            "_InputNamedLikeKeyInStaging", "_InputLinkNamedLikeKeyInStaging",
       "_InputHardLinkNamedLikeKeyInStaging", "_EarlierOutputNamedLikeKeyInStaging", "_EarlierStagedRunInStaging",
       "_UnrelatedFileInStaging",     "_ReadOnlyNamedLikeKeyInStaging", "_HeldOpenNamedLikeKeyInStaging",
-      "_ImmutableNamedLikeKeyInStaging", "_OtherCaseNamedLikeKeyInStaging", "_LeftoverCopyInStaging",
+      "_ImmutableNamedLikeKeyInStaging", "_OtherCaseNamedLikeKeyInStaging", "_FileNamedLikeCopyInStaging",
       "_LookalikeOfCopyInStaging", "_ImmutableFolderAsStaging"};
   name += kInStaging[static_cast<int>(s.inStaging)];
   if (s.inputHeldForWriting) name += "_InputHeldForWriting";

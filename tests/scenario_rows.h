@@ -41,7 +41,8 @@ enum class InStaging {
   HeldOpenNamedLikeKey,       // held open by another program (on Windows without sharing its removal),
   ImmutableNamedLikeKey,      // immutable (Linux, as root),
   OtherCaseNamedLikeKey,      // "CLÉ.BIN": on Windows the key's very name
-  LeftoverCopy,               // an empty copy that a command killed as it made it left: removed
+  FileNamedLikeCopy,          // an empty file named like a copy of ours, where no copy ever has a
+                              // name (unnamed files; Windows deletes its own): the user's, kept
   LookalikeOfCopy,            // a user's file with a copy's name but more bytes than a copy holds: kept
   ImmutableFolder,            // the user's notes in a folder no one may change (Linux, as root): no copy
 };

@@ -41,7 +41,7 @@ class RunWatcher : public Form1View {
   InjectedFault& fault_;
 };
 
-// Puts the user's files (and a leftover of ours) into the staging folder, which is there: may
+// Puts the user's files into the staging folder, which is there: may
 // move the input into it or make the input a link into it, and choose another key. Says what
 // the platform cannot do, if anything.
 std::string SetStagingScene(const Scenario& s, const TempDir& dir, const Bytes& inputBytes, std::string& input,
@@ -78,7 +78,7 @@ std::string SetStagingScene(const Scenario& s, const TempDir& dir, const Bytes& 
       if (!MakeImmutable(dir.Write(namedLikeKey, other))) return "no immutable files here (Linux, as root)";
       break;
     case InStaging::OtherCaseNamedLikeKey: dir.Write(inside + "CLÉ.BIN", other); break;
-    case InStaging::LeftoverCopy: dir.Write(inside + ".zelk-copie-0123456789abcdef", Bytes{}); break;
+    case InStaging::FileNamedLikeCopy: dir.Write(inside + ".zelk-copie-0123456789abcdef", Bytes{}); break;
     case InStaging::LookalikeOfCopy: dir.Write(inside + ".zelk-copie-fedcba9876543210", RandomBytes(16, 33)); break;
     case InStaging::ImmutableFolder:
       dir.Write(inside + "notes.txt", "à faire");
@@ -196,9 +196,8 @@ TEST_P(ScenarioTest, KeepsEveryPromise) {
         << "output permissions " << written.permissions;
     expected[outputName] = written;
   }
-  // A copy a killed command left goes before a staged run; then an empty folder goes after it.
+  // An empty staging folder goes after a staged run.
   if (s.staging) {
-    std::erase_if(expected, [](const auto& entry) { return entry.first.ends_with("/.zelk-copie-0123456789abcdef"); });
     const std::string folder = "privé/TEMPZelk";
     const auto next = expected.upper_bound(folder);
     if (expected.contains(folder) && (next == expected.end() || !next->first.starts_with(folder + "/")))

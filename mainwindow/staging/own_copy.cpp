@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/key_stream.h"
 
 namespace zelk {
 namespace {
@@ -29,8 +28,8 @@ bool IsCopyName(std::string_view name) {
 }
 
 bool IsLeftoverCopy(const FoundFile& file, std::span<const FileIdentity> kept) {
-  // A run reads no more than a key's cycle, so no copy ever held more.
-  return file.plainFile && file.usersOwn && file.links == 1 && file.size <= KeyStream::kMaxCycle &&
+  // A copy gets its bytes only once it has lost its name: one left under it is empty.
+  return file.plainFile && file.usersOwn && file.links == 1 && file.size == 0 &&
          std::find(kept.begin(), kept.end(), file.identity) == kept.end();
 }
 

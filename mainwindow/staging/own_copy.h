@@ -29,8 +29,8 @@ struct FoundFile {
 };
 
 // A copy's name alone does not make a file ours: a leftover is a plain file of the user's,
-// with no other name (one link) and no more bytes than a copy ever holds, that is none of
-// the user's files (kept).
+// with no other name (one link) and no byte (a copy is written only once it has lost its
+// name), that is none of the user's files (kept).
 bool IsLeftoverCopy(const FoundFile& file, std::span<const FileIdentity> kept);
 
 }  // namespace zelk

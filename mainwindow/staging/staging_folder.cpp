@@ -28,6 +28,8 @@ std::error_code StagingFolder::CopyKey(const std::string& source, std::size_t ma
 
 std::error_code StagingFolder::DeleteLeftoverCopies(const std::vector<std::string>& keep) {
   if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
+  // Then no file there can be ours, whatever its name.
+  if (!CopiesCanBeLeftNamed()) return {};
   // The user's files as they are now, by any path or link: never taken for a leftover.
   std::vector<FileIdentity> kept;
   for (const std::string& path : keep) {

@@ -33,7 +33,7 @@ class StagingFolder {
   virtual std::error_code CreateFolder(const std::string& path);
   // Removes from the open folder what a killed command (or a power cut) left of its copy:
   // only files that bear every mark of a copy of ours (own_copy.h), and none that is one of
-  // the files at keep's paths.
+  // the files at keep's paths. Where no copy ever has a name, nothing is looked at.
   virtual std::error_code DeleteLeftoverCopies(const std::vector<std::string>& keep);
   // Copies at most the first maxBytes bytes (a key's few) of the regular file source into a
   // new file of the program's own in the open folder, readable by the user alone and held
@@ -53,6 +53,10 @@ class StagingFolder {
   // Makes the copy's file, new and empty, for writing, holds it and its path in folder_;
   // on Linux it has no name, so that nothing of it can outlive the program.
   std::error_code CreateCopy(NativeHandle& to);
+  // Whether a copy made in the open folder can ever be left under a name: not where copies
+  // have no name at all (Linux's unnamed files), nor where the system deletes them however
+  // the program ends (Windows).
+  bool CopiesCanBeLeftNamed() const;
   // The names of the files (not folders) in the open folder; a folder changed while it is read
   // may skip some.
   std::error_code FilesInFolder(std::vector<std::string>& names);

@@ -39,6 +39,14 @@ int CreateThenUnname(int folderFd, std::error_code& error) {
 
 }  // namespace
 
+bool StagingFolder::CopiesCanBeLeftNamed() const {
+  // Asked of the folder itself: a file system that takes unnamed files never sees a named copy.
+  int probe = ::openat(folder_->fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (probe < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+  CloseDescriptor(probe);
+  return false;
+}
+
 // The copy is a file with no name in the folder (O_TMPFILE), read through /proc/self/fd:
 // it ends when it is let go, however the program ends, and no name in the folder is ever
 // its. Nothing is written to it before it is known to be readable by that path.

@@ -162,6 +162,10 @@ std::error_code StagingFolder::CreateCopy(NativeHandle& to) {
   return std::make_error_code(std::errc::file_exists);
 }
 
+// Windows deletes a copy however the program ends; after a power cut one may stay, with its
+// bytes, which no leftover pass could tell from a user's file.
+bool StagingFolder::CopiesCanBeLeftNamed() const { return false; }
+
 std::string StagingFolder::CopyPath() const { return folder_ != nullptr ? folder_->copyPath : std::string(); }
 
 std::error_code StagingFolder::DeleteCopy() {
