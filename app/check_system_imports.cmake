@@ -9,7 +9,7 @@ string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 if(NOT imports)
   message(FATAL_ERROR "no imports found in ${EXE}")
 endif()
-set(system advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleacc.dll oleaut32.dll
+set(system advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ntdll.dll ole32.dll oleacc.dll oleaut32.dll
            shell32.dll user32.dll)
 foreach(line IN LISTS imports)
   string(REPLACE "DLL Name: " "" dll "${line}")

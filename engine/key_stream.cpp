@@ -7,10 +7,15 @@
 
 namespace zelk {
 
-std::error_code KeyStream::Open(const std::string& keyPath) {
+std::error_code KeyStream::Open(const std::string& keyPath, const FileIdentity* mustBe) {
   Close();
   InputFile file;
   if (auto error = file.Open(keyPath)) return error;
+  if (mustBe != nullptr) {
+    FileIdentity opened;
+    if (auto error = file.Identity(opened)) return error;
+    if (opened != *mustBe) return Refusal::KeyCopyReplaced;
+  }
   std::size_t count = 0;
   if (auto error = file.ReadUpTo(cycle_.data(), cycle_.size(), count)) return error;
   // No byte, or only zero bytes taking part: every rule would give the data back unchanged,

@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/file_access.h"
+
 namespace zelk {
 
 // One key byte per data byte, from the key file's first bytes over and over.
@@ -21,7 +23,8 @@ class KeyStream {
   // Reads the bytes that take part once, instead of reopening the file at every restart.
   // A key file with no byte cannot give any key and is refused, and so is one whose bytes
   // that take part are all zero (a disk image, a sparse file), which would encrypt nothing.
-  std::error_code Open(const std::string& keyPath);
+  // With mustBe, the file opened must be that one, or nothing is read (Refusal::KeyCopyReplaced).
+  std::error_code Open(const std::string& keyPath, const FileIdentity* mustBe = nullptr);
   void Close();
 
   // The key byte for the next data byte.

@@ -20,6 +20,7 @@ constexpr RefusalMeaning kRefusals[] = {
     {Refusal::NoStagingFolder, std::errc::no_such_file_or_directory, "no private folder for the key copy"},
     {Refusal::NoAlgorithm, std::errc::invalid_argument, "no algorithm selected"},
     {Refusal::InputInUse, std::errc::device_or_resource_busy, "another program holds the input open for writing"},
+    {Refusal::KeyCopyReplaced, std::errc::no_such_file_or_directory, "another file stands under the key copy's name"},
 };
 
 const RefusalMeaning* MeaningOf(int value) {

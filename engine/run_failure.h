@@ -33,6 +33,7 @@ enum class Refusal {
   NoStagingFolder,     // no private folder to stage the key in: no_such_file_or_directory
   NoAlgorithm,         // no option selected, so no byte rule: invalid_argument
   InputInUse,          // another program holds the input open for writing: device_or_resource_busy
+  KeyCopyReplaced,     // the staged copy's name leads to another file: no_such_file_or_directory
 };
 
 std::error_code make_error_code(Refusal refusal);

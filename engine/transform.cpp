@@ -44,14 +44,15 @@ RunFailure Transform(const TransformPaths& paths, CipherMode mode) {
   InputFile input;
   if (auto error = input.OpenGuarded(paths.input)) return failed(kOpening, error);
   KeyStream keyStream;
-  if (auto error = keyStream.Open(paths.key)) return failed(kOpening, error);
+  if (auto error = keyStream.Open(paths.key, paths.keyCopy ? &*paths.keyCopy : nullptr)) return failed(kOpening, error);
 
   // The staged copy is not the key the user chose: the chosen one is kept as well. A chosen
   // key that is gone cannot be the output; one that cannot be asked might be.
   std::array<FileIdentity, 3> kept;
   std::size_t keptCount = 2;
   if (auto error = input.Identity(kept[0])) return failed(kOpening, error);
-  if (auto error = IdentityOf(paths.key, kept[1])) return failed(kOpening, error);
+  if (paths.keyCopy) kept[1] = *paths.keyCopy;
+  else if (auto error = IdentityOf(paths.key, kept[1])) return failed(kOpening, error);
   if (!paths.chosenKey.empty()) {
     std::error_code error = IdentityOf(paths.chosenKey, kept[2]);
     if (!error) ++keptCount;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "engine/cipher_mode.h"
+#include "engine/file_access.h"
 #include "engine/run_failure.h"
 
 namespace zelk {
@@ -16,6 +18,9 @@ struct TransformPaths {
   // The key file the user chose, when key is a copy of it (staging): the output must not
   // replace that file either. Empty when key is the chosen file itself.
   std::string chosenKey = {};
+  // The copy itself, when key is one: the run reads the key only from that very file, never
+  // from another that someone put under its name.
+  std::optional<FileIdentity> keyCopy = {};
 };
 
 // Bytes read and written per file operation.

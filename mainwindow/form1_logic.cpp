@@ -136,10 +136,18 @@ void Form1Logic::RunTransform(CipherMode mode) {
   bool succeeded = false;
   try {
     TransformPaths paths{state_.Text1, state_.Text2, state_.Text4};
-    // With staging the run reads a copy; the output must not replace the key chosen.
+    // With staging the run reads a copy, the one this command holds; the output must not
+    // replace the key chosen.
     if (state_.Text4 != state_.Text3) paths.chosenKey = state_.Text3;
+    std::error_code noCopy;
+    if (state_.Check1 == 1 && !paths.key.empty()) {
+      FileIdentity copy;
+      if (!(noCopy = stagingFolder_.CopyIdentity(copy))) paths.keyCopy = copy;
+    }
     if (paths.input.empty() || paths.key.empty()) {
       Failed(FailedStep::Opening, Refusal::NoPath);
+    } else if (noCopy) {
+      Failed(FailedStep::Staging, noCopy);
     } else if (RunFailure failure = Transform(paths, mode)) {
       Failed(failure.step, failure.error);
     } else {

@@ -65,7 +65,7 @@ TEST_F(Form1LogicTest, StagingCopiesTheKeyForTheRunAndRemovesItAfter) {
 
 // A file named like the key in an existing folder is the user's: kept, and never read.
 TEST_F(Form1LogicTest, StagingUsesAnExistingFolderAndKeepsAFileNamedLikeTheKey) {
-  std::filesystem::create_directories(staging);
+  MakePrivateFolder(staging);
   dir.Write("private/TEMPZelk/photo.jpg", Bytes{200});
   state().Check1 = 1;
   form1.Click("Command1");  // xor with the chosen key 3
@@ -162,7 +162,7 @@ TEST_F(Form1LogicTest, StagingWithNoKeyChosenFailsAndRemovesTheFolder) {
 }
 
 TEST_F(Form1LogicTest, KeyChosenInsideTheStagingFolderSurvives) {
-  std::filesystem::create_directories(staging);
+  MakePrivateFolder(staging);
   std::string key = dir.Write("private/TEMPZelk/cle.bin", Bytes{3});
   ChooseKey(form1, key);
   state().Check1 = 1;

@@ -65,6 +65,7 @@ TEST_F(Form1LogicTest, OutputThatIsTheInputOrTheChosenKeyIsRefusedWithOrWithoutS
 // whatever its name or size, and every file stays as it was.
 TEST_F(Form1LogicTest, StagingKeepsEveryFileInTheFolderWhateverItsName) {
   state().Check1 = 1;
+  MakePrivateFolder(staging);
   std::filesystem::create_directories(FsPath(staging + "/.zelk-copie-3333333333333333"));  // a folder
   const std::string inside = "private/TEMPZelk/";
   for (const char* left : {".zelk-copie-0123456789abcdef", ".zelk-copie-00000000000000ff"})
@@ -92,7 +93,7 @@ TEST_F(Form1LogicTest, StagingKeepsEveryFileInTheFolderWhateverItsName) {
 
   // Nor the input, output and key chosen from inside the folder, whatever their names.
   std::filesystem::remove_all(FsPath(staging));
-  std::filesystem::create_directories(FsPath(staging));
+  MakePrivateFolder(staging);
   Choose(dir.Write(inside + ".zelk-copie-8888888888888888", Bytes{}), dir.Write(inside + ".zelk-copie-9999999999999999", Bytes{3}));
   dir.Write(inside + ".zelk-copie-8888888888888888.zlk", Bytes{1});
   form1.Click("Command5");

@@ -105,8 +105,7 @@ TEST_P(ScenarioTest, KeepsEveryPromise) {
   std::string input = dir / "lettre.txt";
   std::string key = dir / "clé.bin";
   if (s.key == Key::InsideStaging || s.inStaging != InStaging::Empty) {
-    std::filesystem::create_directory(FsPath(staging));
-    std::filesystem::permissions(FsPath(staging), std::filesystem::perms::owner_all);  // as staging leaves it
+    MakePrivateFolder(staging);  // as staging leaves it
   }
   if (s.key == Key::InsideStaging) key = staging + "/clé.bin";
   std::unique_ptr<HeldOpen> holder;

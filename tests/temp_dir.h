@@ -68,6 +68,9 @@ Bytes ReadBytes(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> EntriesOf(const std::string& folder);
 bool Exists(const std::string& path);
+// Makes the folders of path that are missing, the last one for the user alone, as the
+// program makes its staging folder: a folder that lets others in is never used for a copy.
+void MakePrivateFolder(const std::string& path);
 Bytes RandomBytes(std::size_t size, std::uint32_t seed);
 
 #ifndef _WIN32

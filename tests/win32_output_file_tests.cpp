@@ -1,10 +1,12 @@
 // Windows: the output file on its way into place: the hidden name it is written under, cut
-// to the 255 UTF-16 units a name may take, and an earlier output that another program makes
-// read-only meanwhile. The calls the test watches go through the program's import table.
+// to the 255 UTF-16 units a name may take, an earlier output that another program makes
+// read-only meanwhile, and under wine a Unix program that gives the hidden name to a link
+// meanwhile. The calls the test watches go through the program's import table.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
@@ -15,6 +17,7 @@
 #include "tests/temp_dir.h"
 #include "tests/win32_import_patch.h"
 #include "tests/win32_path_spellings.h"
+#include "tests/win32_unix_side.h"
 
 namespace zelk::testing {
 namespace {
@@ -117,6 +120,56 @@ TEST(Win32OutputFileTest, EarlierOutputMadeReadOnlyDuringTheRunIsKept) {
   EXPECT_TRUE(Attributes(output) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"clé.bin", "lettre à Zoé.txt", "lettre à Zoé.txt.zlk"}));
   SetFileAttributesW(Win32Path(output).value().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Under wine, where a Unix program of anyone who may write the output's folder can rename
+// the hidden temporary away, mid-run, and leave in its place a link to a file of the user's.
+std::string swapFolder;
+bool swapped = false, failAfterSwap = false;
+
+BOOL WINAPI SwappingTheTemporaryFirst(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (!swapped) {
+    swapped = true;
+    for (const std::string& name : EntriesOf(swapFolder))
+      if (name.starts_with(".") && name.ends_with(".part"))
+        RunUnixShell("mv \"$1/$2\" \"$1/$2.ailleurs\" && ln -s \"$1/victime\" \"$1/$2\"", {UnixPath(swapFolder), name});
+    if (failAfterSwap) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+  }
+  return realWriteFile(file, bytes, size, written, overlapped);
+}
+
+// Nothing is ever deleted or renamed by the temporary's name: neither a run that fails (its
+// temporary goes with its handle) nor one that succeeds takes the link, or the file it leads
+// to, for its own, and the user's file stays.
+TEST(Win32OutputFileTest, TemporaryNameGivenToALinkMidRunCostsNoFileOfTheUsers) {
+  for (bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "a failed run" : "a run that would succeed");
+    TempDir dir;
+    if (UnixPath(dir.Path()).empty()) GTEST_SKIP() << "NOT CHECKED: not under wine";
+    UnixLinksRemoved links(dir);
+    const std::string input = dir.Write("lettre.txt", Bytes{1, 2, 3});
+    const std::string key = dir.Write("clé.bin", Bytes{7});
+    const std::string victim = dir.Write("victime", Bytes{4, 4});
+    RunFailure failure;
+    {
+      ImportPatched<decltype(&WriteFile)> patched("WriteFile", &SwappingTheTemporaryFirst, realWriteFile);
+      ASSERT_NE(realWriteFile, nullptr);
+      swapFolder = dir.Path();
+      swapped = false;
+      failAfterSwap = fails;
+      failure = Transform({input, input + ".zlk", key}, CipherMode::Xor);
+    }
+    const std::vector<std::string> names = dir.Entries();
+    ASSERT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".ailleurs"); }))
+        << "the temporary was not swapped";
+    EXPECT_TRUE(failure) << "a success with a file that is not the run's";
+    EXPECT_EQ(failure.step, fails ? FailedStep::Writing : FailedStep::Committing);
+    ASSERT_TRUE(Exists(victim)) << "the user's file was deleted";
+    EXPECT_EQ(ReadBytes(victim), (Bytes{4, 4}));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The staging folder on Windows against what others leave or do: a folder of that name
-// left open to others, and Ctrl+C in the middle of a staged run.
+// left open to others or owned by another account, and Ctrl+C in the middle of a staged run.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -18,6 +18,7 @@
 #include "tests/win32_death_test_folder.h"
 #include "tests/win32_import_patch.h"
 #include "tests/win32_path_spellings.h"
+#include "tests/win32_unix_side.h"
 #include "tests/fake_common_dialog.h"
 
 namespace zelk::testing {
@@ -26,31 +27,15 @@ using win32::Win32Path;
 
 namespace {
 
-// The access lists the program gives folders, seen on their way to the system: wine
-// derives the list it reads back from the folder's Unix mode, so a list that was set
-// cannot be read back there.
-struct GivenList {
-  bool protectedFromParent;
-  std::vector<std::wstring> allowed;  // the accounts it lets in, as SID strings
-};
-std::vector<GivenList> givenLists;
+// The access lists the program gives existing files and folders, counted on their way to
+// the system: wine derives the list it reads back from the Unix mode, which the mode a list
+// was turned into shows only in part.
+int listsGiven = 0;
 decltype(&SetSecurityInfo) realSetSecurityInfo = nullptr;
 
 DWORD WINAPI WatchedSetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner,
                                     PSID group, PACL dacl, PACL sacl) {
-  if ((what & DACL_SECURITY_INFORMATION) && dacl != nullptr) {
-    GivenList given{(what & PROTECTED_DACL_SECURITY_INFORMATION) != 0, {}};
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-      ACCESS_ALLOWED_ACE* ace = nullptr;
-      LPWSTR sid = nullptr;
-      if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-          ConvertSidToStringSidW(&ace->SidStart, &sid)) {
-        given.allowed.push_back(sid);
-        LocalFree(sid);
-      }
-    }
-    givenLists.push_back(given);
-  }
+  if (what & DACL_SECURITY_INFORMATION) ++listsGiven;
   return realSetSecurityInfo(handle, type, what, owner, group, dacl, sacl);
 }
 
@@ -68,30 +53,26 @@ std::wstring UserSid() {
   return text;
 }
 
-// A folder of that name left open to others (by hand, or by an older program) is given
-// the user's alone access list, not inherited, before anything of theirs goes in.
-TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsClosedBeforeUse) {
+// A folder of that name left open to others (by hand, or by an older program) is refused,
+// and its access list is left as it is: it may be the user's choice, or that of a folder a
+// link led to. Opened up on the Unix side, as wine reports the list from the folder's mode.
+TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsRefusedAndItsListLeftAsItIs) {
   if (realSetSecurityInfo == nullptr)
     realSetSecurityInfo = PatchImport<decltype(&SetSecurityInfo)>("SetSecurityInfo", &WatchedSetSecurityInfo);
   ASSERT_NE(realSetSecurityInfo, nullptr);
   TempDir dir;
   const std::string folder = dir / "TEMPZelk";
-  // Open to everyone: what wine, which derives access lists from the Unix mode, can show.
-  PSECURITY_DESCRIPTOR open = nullptr;
-  const std::wstring sddl = L"D:P(A;OICI;FA;;;WD)(A;OICI;FA;;;" + UserSid() + L")";
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &open, nullptr));
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, open, FALSE};
-  ASSERT_TRUE(CreateDirectoryW(Win32Path(folder).value().c_str(), &attributes));
-  LocalFree(open);
+  ASSERT_TRUE(CreateDirectoryW(Win32Path(folder).value().c_str(), nullptr));
+  if (!RunUnixShell("chmod 777 \"$1\"", {UnixPath(folder)})) GTEST_SKIP() << "NOT CHECKED: not under wine";
 
-  givenLists.clear();
+  listsGiven = 0;
   StagingFolder fs;
-  ASSERT_FALSE(fs.CreateFolder(folder));
-  ASSERT_EQ(givenLists.size(), 1u) << "the folder was used with the access list it had";
-  EXPECT_TRUE(givenLists[0].protectedFromParent);
-  EXPECT_EQ(givenLists[0].allowed, std::vector<std::wstring>{UserSid()});
-  EXPECT_FALSE(fs.DeleteFolder());
-  EXPECT_EQ(Attributes(folder), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(fs.CreateFolder(folder), std::errc::permission_denied);
+  EXPECT_EQ(listsGiven, 0) << "the folder's access list was changed";
+  EXPECT_EQ(UnixMode(folder), 0777u);
+  EXPECT_EQ(fs.CopyKey(dir.Write("clé.bin", Bytes{1}), 15), std::errc::bad_file_descriptor);
+  EXPECT_EQ(fs.DeleteFolder(), std::errc::bad_file_descriptor);
+  EXPECT_TRUE(EntriesOf(folder).empty());
 }
 
 // Under wine, gives a folder to another Unix account (nobody) through the system's chown, so

@@ -145,7 +145,7 @@ TEST(Win32StagingTest, StagedRunWithAccentedNamesLeavesNoCopy) {
   EXPECT_FALSE(Exists(dir / "privé\\TEMPZelk"));
 
   // A key chosen inside the staging folder under another spelling is the user's file.
-  CreateDirectoryW(Win32Path(dir / "privé\\TEMPZelk").value().c_str(), nullptr);
+  MakePrivateFolder(dir / "privé\\TEMPZelk");
   const std::string inside = dir.Write("privé\\TEMPZelk\\CLÉ.bin", Bytes{3});
   state.Text3 = ForwardSlashes(Upper(dir / "privé\\TEMPZelk\\clé.bin"));
   form1.Click("Command5");
@@ -184,8 +184,9 @@ TEST(Win32StagingTest, ChosenKeyThatIsTheOutputIsRefusedUnderEverySpelling) {
   std::_Exit(12);
 }
 
-// A killed staged command leaves no copy, only its folder, which the next one uses and removes.
-TEST(Win32StagingTest, KilledStagedRunLeavesNoCopyAndTheNextOneNoFolder) {
+// A killed staged command leaves no copy, only its folder, empty, which the next one uses and
+// keeps: a command removes only a folder it made itself.
+TEST(Win32StagingTest, KilledStagedRunLeavesNoCopyAndTheNextOneKeepsItsEmptyFolder) {
   DeathTestFolder shared("ZELK_KILLED_STAGING_FOLDER");
   const std::string& folder = shared.Path();
   TempDir* dir = shared.InParent();
@@ -201,7 +202,8 @@ TEST(Win32StagingTest, KilledStagedRunLeavesNoCopyAndTheNextOneNoFolder) {
   state.Check1 = 1;
   form1.Click("Command1");
   EXPECT_EQ(state.Label5, kSuccessStatus);
-  EXPECT_FALSE(Exists(folder + "\\TEMPZelk"));
+  ASSERT_TRUE(Exists(folder + "\\TEMPZelk"));
+  EXPECT_TRUE(std::filesystem::is_empty(FsPath(folder + "\\TEMPZelk")));
 }
 
 }  // namespace

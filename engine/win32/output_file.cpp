@@ -1,11 +1,18 @@
 #include <windows.h>
+#include <aclapi.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/file_access.h"
 #include "engine/interrupt_cleanup.h"
 #include "engine/temporary_name.h"
+#include "engine/win32/access_list.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/path.h"
 #include "engine/win32/utf16.h"
+#include "engine/win32/wine_host.h"
 
 namespace zelk {
 
@@ -37,29 +44,69 @@ std::size_t NameStart(const std::wstring& path) {
   return separator == std::wstring::npos ? 0 : separator + 1;
 }
 
+bool MarkForDeletion(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+// The file of handle takes the name path (on the same volume), replacing a file there.
+bool RenameByHandle(HANDLE handle, const std::wstring& path) {
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + path.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+  std::copy(path.begin(), path.end(), rename->FileName);
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+// Whether path leads to the very file of handle.
+bool NamesFileOf(const std::wstring& path, HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION held{}, named{};
+  HANDLE opened = OpenForQuery(path);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  const bool same = GetFileInformationByHandle(handle, &held) && GetFileInformationByHandle(opened, &named) &&
+                    IdentityFrom(held) == IdentityFrom(named);
+  CloseOne(opened);
+  return same;
+}
+
+using Descriptor = std::unique_ptr<void, LocalFreed>;
+
+// The access list of an open file, in the descriptor that holds it; none when it cannot be read.
+bool ReadList(HANDLE handle, Descriptor& descriptor, PACL& acl) {
+  PSECURITY_DESCRIPTOR read = nullptr;
+  acl = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr, &read) !=
+      ERROR_SUCCESS)
+    return false;
+  descriptor.reset(read);
+  return true;
+}
+
 }  // namespace
 
-// A hidden temporary file beside the output, moved onto it by Commit. It is marked for
-// deletion while it is written, so that Windows removes it when the program ends in any
-// way before Commit, a kill or a crash included.
+// A hidden temporary file beside the output, which takes the output's name by Commit. It is
+// marked for deletion while it is written, so that Windows removes it when the program ends in
+// any way before Commit, a kill or a crash included; it is never deleted or renamed by its
+// path, which another program may have given to another file meanwhile.
 struct OutputFile::State {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  std::wstring temporaryPath;
   std::wstring outputPath;
+  Descriptor inputDescriptor;  // the input's access list, read when the run began
+  PACL inputList = nullptr;
+  bool inputListRead = false;
 };
 
 OutputFile::OutputFile() : state_(new State) {}
 
+// Uncommitted, the temporary is still marked: closing it is its end.
 OutputFile::~OutputFile() {
-  if (!state_->temporaryPath.empty()) {
-    CloseOne(state_->handle);
-    DeleteFileW(state_->temporaryPath.c_str());
-  }
+  CloseOne(state_->handle);
   delete state_;
 }
 
-std::error_code OutputFile::Create(const std::string& outputPath, const InputFile& /*permissionsFrom*/) {
-  // The new file takes the permissions its folder gives, as any file created there.
+std::error_code OutputFile::Create(const std::string& outputPath, const InputFile& permissionsFrom) {
   std::optional<std::wstring> target = Win32Path(outputPath);
   if (!target) return BadPath();
   if (auto error = CheckReplaceable(*target)) return error;
@@ -67,20 +114,23 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   std::optional<std::string> name = Utf8FromWide(std::wstring_view(*target).substr(nameStart));
   if (!name || name->empty()) return BadPath();
   const std::wstring folder = target->substr(0, nameStart);
+  // The input's list is read now: the input is closed before Commit.
+  state_->inputListRead = ReadList(AsHandle(permissionsFrom.Native()), state_->inputDescriptor, state_->inputList);
+  // The user's alone while it is written, nothing inherited from the folder.
+  PrivateSecurity security(PrivateSecurity::kFile);
+  if (security.Get() == nullptr) return std::make_error_code(std::errc::permission_denied);
   return CreateUnderTemporaryName(*name, kLongestName, NameUnit::Utf16Unit, [&](const std::string& candidate) {
     std::optional<std::wstring> wide = WideFromUtf8(candidate);
     if (!wide) return BadPath();
     const std::wstring path = folder + *wide;
     // Marked for deletion before Ctrl+C can end the program.
     InterruptionsHeld held;
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | FILE_READ_ATTRIBUTES, 0,
+                                security.Get(), CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     state_->handle = handle;
-    state_->temporaryPath = path;
     state_->outputPath = *target;
-    FILE_DISPOSITION_INFO remove{TRUE};
-    if (!SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove)) return LastError();
+    if (!MarkForDeletion(handle, true)) return LastError();
     return std::error_code{};
   });
 }
@@ -89,24 +139,69 @@ std::error_code OutputFile::WriteAll(const std::uint8_t* buffer, std::size_t siz
   return zelk::WriteAll(state_->handle, buffer, size);
 }
 
+namespace {
+
+// Gives the finished temporary the input's list narrowed by the earlier output's, protected
+// from what its folder would add. Any step that fails leaves it the user's alone: narrower,
+// never wider. Not under wine: there a list given to an existing file becomes permission bits
+// that give its Unix group the owner's own, whatever the umask, and its others no more than
+// the user-only list it was made with already gives (none).
+void GiveOutputsList(HANDLE temporary, const std::wstring& outputPath, const PACL inputList) {
+  if (RunsUnderWine()) return;
+  std::optional<const ACL*> earlier;
+  Descriptor earlierDescriptor;
+  HANDLE previous = CreateFileW(outputPath.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (previous != INVALID_HANDLE_VALUE) {
+    PACL list = nullptr;
+    const bool read = ReadList(previous, earlierDescriptor, list);
+    CloseHandle(previous);
+    if (!read) return;
+    earlier = list;
+  } else if (!IsMissing(GetLastError())) {
+    return;
+  }
+  std::optional<std::vector<DWORD>> narrowed = NarrowedAccessList(inputList, earlier);
+  if (!narrowed) return;
+  SetSecurityInfo(temporary, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                  nullptr, reinterpret_cast<PACL>(narrowed->data()), nullptr);
+}
+
+}  // namespace
+
 std::error_code OutputFile::Commit() {
+  HANDLE handle = state_->handle;
   // On the disk before it replaces the earlier output, so that a power cut leaves one
   // or the other whole.
-  if (!FlushFileBuffers(state_->handle)) return LastError();
+  if (!FlushFileBuffers(handle)) return LastError();
   // The temporary was hidden; the output must not be.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileInformationByHandle(state_->handle, FileBasicInfo, &basic, sizeof basic)) return LastError();
-  FILE_DISPOSITION_INFO keep{FALSE};
-  if (!SetFileInformationByHandle(state_->handle, FileDispositionInfo, &keep, sizeof keep)) return LastError();
-  if (auto error = CloseOne(state_->handle)) return error;
+  if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)) return LastError();
+  if (state_->inputListRead) GiveOutputsList(handle, state_->outputPath, state_->inputList);
   // Checked again: the earlier output may have become read-only or a folder meanwhile.
   if (auto error = CheckReplaceable(state_->outputPath)) return error;
-  if (!MoveFileExW(state_->temporaryPath.c_str(), state_->outputPath.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return LastError();
-  state_->temporaryPath.clear();
-  return {};
+  {
+    // Unmarked only for the rename, which an interruption waits for: a file being deleted
+    // cannot take a name.
+    InterruptionsHeld held;
+    if (!MarkForDeletion(handle, false)) return LastError();
+    if (!RenameByHandle(handle, state_->outputPath)) {
+      std::error_code error = LastError();
+      MarkForDeletion(handle, true);
+      return error;
+    }
+  }
+  // Wine renames the file its path named when the temporary was made, which a Unix program of
+  // anyone who may write the folder can have replaced: a success only for our own file.
+  if (!NamesFileOf(state_->outputPath, handle)) {
+    MarkForDeletion(handle, true);
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  // NTFS writes the new name with the file's own records: flushed again, the name is on the
+  // disk too, as MOVEFILE_WRITE_THROUGH would have had it.
+  if (!FlushFileBuffers(handle)) return LastError();
+  return CloseOne(state_->handle);
 }
 
 }  // namespace zelk

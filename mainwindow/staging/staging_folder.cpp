@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/interrupt_cleanup.h"
-#include "mainwindow/staging/own_copy.h"
 
 namespace zelk {
 
@@ -24,26 +23,6 @@ std::error_code StagingFolder::CopyKey(const std::string& source, std::size_t ma
   std::error_code error = WriteAll(to, bytes.data(), count);
   if (error) DeleteCopy();
   return error;
-}
-
-std::error_code StagingFolder::DeleteLeftoverCopies(const std::vector<std::string>& keep) {
-  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  // Then no file there can be ours, whatever its name.
-  if (!CopiesCanBeLeftNamed()) return {};
-  // The user's files as they are now, by any path or link: never taken for a leftover.
-  std::vector<FileIdentity> kept;
-  for (const std::string& path : keep) {
-    FileIdentity identity;
-    if (!path.empty() && !IdentityOf(path, identity)) kept.push_back(identity);
-  }
-  std::vector<std::string> names;
-  if (auto error = FilesInFolder(names)) return error;
-  std::error_code first;
-  for (const std::string& name : names) {
-    if (!IsCopyName(name)) continue;
-    if (auto error = RemoveIfLeftover(name, kept); error && !first) first = error;
-  }
-  return first;
 }
 
 }  // namespace zelk

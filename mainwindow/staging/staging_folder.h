@@ -27,7 +27,8 @@ class StagingFolder {
   // Opens the staging folder at path, creating it (and missing parents) for the user alone
   // when absent, and holds it until DeleteFolder: every later step works inside that very
   // folder, whatever happens to its path meanwhile. Refused when it is a link, not the user's,
-  // in a base folder others may change, or when an interruption of the program could not be
+  // in a base folder others may change (Linux), open to others (Windows, which never changes
+  // the list of a folder that was there), or when an interruption of the program could not be
   // made to remove it. Fails with device_or_resource_busy while another instance holds it, and
   // while this object holds one already (which stays held as it was).
   virtual std::error_code CreateFolder(const std::string& path);
@@ -43,9 +44,14 @@ class StagingFolder {
   // A path that names the copy, and nothing else, while it is held: what the run reads.
   // Empty when there is no copy.
   virtual std::string CopyPath() const;
+  // The copy held, as a file of the disk: what the run must find at CopyPath, whoever may
+  // have put another file under that name meanwhile (Windows). Fails when there is no copy.
+  virtual std::error_code CopyIdentity(FileIdentity& identity) const;
   // Lets the copy go, and with it its file: nothing of it stays.
   virtual std::error_code DeleteCopy();
-  // Lets the copy and the folder go, removing the folder when it is empty.
+  // Lets the copy and the folder go, removing the folder when it is empty; on Windows only a
+  // folder this object made (operation_not_permitted for one it found there), as a name
+  // there may lead to another folder (another case of it, a link wine does not show).
   virtual std::error_code DeleteFolder();
 
  private:
@@ -53,9 +59,10 @@ class StagingFolder {
   // Makes the copy's file, new and empty, for writing, holds it and its path in folder_;
   // on Linux it has no name, so that nothing of it can outlive the program.
   std::error_code CreateCopy(NativeHandle& to);
+#ifndef _WIN32
   // Whether a copy made in the open folder can ever be left under a name: not where copies
-  // have no name at all (Linux's unnamed files), nor where the system deletes them however
-  // the program ends (Windows).
+  // have no name at all (Linux's unnamed files). (Windows deletes its copies however the
+  // program ends: it has no leftover pass.)
   bool CopiesCanBeLeftNamed() const;
   // The names of the files (not folders) in the open folder; a folder changed while it is read
   // may skip some.
@@ -63,6 +70,7 @@ class StagingFolder {
   // Removes the file called name from the open folder if, seen through one look at it, it
   // bears every mark of a leftover copy and is none of kept.
   std::error_code RemoveIfLeftover(const std::string& name, const std::vector<FileIdentity>& kept);
+#endif
 
   Folder* folder_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/interrupt_cleanup.h"
 #include "engine/posix/descriptor.h"
@@ -116,12 +117,40 @@ std::error_code StagingFolder::CreateFolder(const std::string& path) {
   return Busy();
 }
 
+std::error_code StagingFolder::DeleteLeftoverCopies(const std::vector<std::string>& keep) {
+  if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
+  // Then no file there can be ours, whatever its name.
+  if (!CopiesCanBeLeftNamed()) return {};
+  // The user's files as they are now, by any path or link: never taken for a leftover.
+  std::vector<FileIdentity> kept;
+  for (const std::string& path : keep) {
+    FileIdentity identity;
+    if (!path.empty() && !IdentityOf(path, identity)) kept.push_back(identity);
+  }
+  std::vector<std::string> names;
+  if (auto error = FilesInFolder(names)) return error;
+  std::error_code first;
+  for (const std::string& name : names) {
+    if (!IsCopyName(name)) continue;
+    if (auto error = RemoveIfLeftover(name, kept); error && !first) first = error;
+  }
+  return first;
+}
+
 std::string StagingFolder::CopyPath() const { return folder_ != nullptr ? folder_->copyPath : std::string(); }
 
 std::error_code StagingFolder::DeleteCopy() {
   if (folder_ == nullptr || folder_->copyFd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
   folder_->copyPath.clear();
   return CloseDescriptor(folder_->copyFd);
+}
+
+std::error_code StagingFolder::CopyIdentity(FileIdentity& identity) const {
+  if (folder_ == nullptr || folder_->copyFd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  struct stat info {};
+  if (::fstat(folder_->copyFd, &info) != 0) return LastError();
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return {};
 }
 
 std::error_code StagingFolder::FilesInFolder(std::vector<std::string>& names) {

@@ -1,60 +1,10 @@
 #include "mainwindow/staging/win32/folder_security.h"
 
 #include <aclapi.h>
-#include <sddl.h>
 
-#include <string>
-#include <vector>
+#include "engine/win32/access_list.h"
 
 namespace zelk::win32 {
-namespace {
-
-// The user's own account, and the default owner of what the process creates.
-struct ProcessIdentity {
-  std::vector<unsigned char> user, owner;
-  PSID User() { return user.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid; }
-  PSID Owner() { return owner.empty() ? nullptr : reinterpret_cast<TOKEN_OWNER*>(owner.data())->Owner; }
-};
-
-std::vector<unsigned char> TokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
-  DWORD size = 0;
-  GetTokenInformation(token, kind, nullptr, 0, &size);
-  std::vector<unsigned char> buffer(size);
-  if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) buffer.clear();
-  return buffer;
-}
-
-ProcessIdentity CurrentIdentity() {
-  ProcessIdentity identity;
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return identity;
-  identity.user = TokenInformation(token, TokenUser);
-  identity.owner = TokenInformation(token, TokenOwner);
-  CloseHandle(token);
-  return identity;
-}
-
-}  // namespace
-
-PrivateSecurity::PrivateSecurity() {
-  ProcessIdentity identity = CurrentIdentity();
-  LPWSTR sid = nullptr;
-  if (identity.User() == nullptr || !ConvertSidToStringSidW(identity.User(), &sid)) return;
-  std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
-  LocalFree(sid);
-  PSECURITY_DESCRIPTOR made = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &made, nullptr)) return;
-  descriptor_.reset(made);
-  attributes_.lpSecurityDescriptor = made;
-}
-
-PACL PrivateSecurity::Acl() const {
-  BOOL present = FALSE, defaulted = FALSE;
-  PACL acl = nullptr;
-  if (!descriptor_ || !GetSecurityDescriptorDacl(descriptor_.get(), &present, &acl, &defaulted) || !present)
-    return nullptr;
-  return acl;
-}
 
 bool IsOwnedByUser(HANDLE handle) {
   PSID owner = nullptr;
@@ -76,18 +26,28 @@ bool LetsOthersIn(HANDLE handle) {
                       &descriptor) != ERROR_SUCCESS)
     return true;
   ProcessIdentity identity = CurrentIdentity();
+  // The system, and the administrators, who may take any file for their own anyway: the
+  // user's own Temp folder lets both in, and so does every folder made there by hand.
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-  PSID system = nullptr;
+  PSID system = nullptr, administrators = nullptr;
   AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
+  AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                           &administrators);
+  auto trusted = [&](PSID sid) {
+    for (PSID one : {identity.User(), system, administrators})
+      if (one != nullptr && EqualSid(sid, one)) return true;
+    return false;
+  };
   bool others = acl == nullptr;  // no list at all: open to everyone
   for (DWORD i = 0; !others && i < acl->AceCount; ++i) {
     ACCESS_ALLOWED_ACE* ace = nullptr;
     if (!GetAce(acl, i, reinterpret_cast<void**>(&ace))) { others = true; break; }
-    if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-    PSID sid = &ace->SidStart;
-    others = !(identity.User() != nullptr && EqualSid(sid, identity.User())) && !(system != nullptr && EqualSid(sid, system));
+    // An entry only for what is made inside lets no one in: the copy takes a list of its own.
+    if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || (ace->Header.AceFlags & INHERIT_ONLY_ACE)) continue;
+    others = !trusted(&ace->SidStart);
   }
   if (system != nullptr) FreeSid(system);
+  if (administrators != nullptr) FreeSid(administrators);
   LocalFree(descriptor);
   return others;
 }

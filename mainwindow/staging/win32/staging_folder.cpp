@@ -1,19 +1,18 @@
 #include <windows.h>
-#include <aclapi.h>
 
 #include "mainwindow/staging/staging_folder.h"
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/file_access.h"
 #include "engine/interrupt_cleanup.h"
+#include "engine/win32/access_list.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/interrupt_cleanup.h"
 #include "engine/win32/path.h"
 #include "engine/win32/utf16.h"
 #include "mainwindow/staging/own_copy.h"
+#include "mainwindow/staging/win32/folder_handle.h"
 #include "mainwindow/staging/win32/folder_security.h"
 
 namespace zelk {
@@ -21,11 +20,11 @@ namespace {
 
 using win32::BadPath;
 using win32::LastError;
-using win32::Utf8FromWide;
 using win32::WideFromUtf8;
 using win32::Win32Path;
 
 std::error_code Busy() { return std::make_error_code(std::errc::device_or_resource_busy); }
+std::error_code Refused() { return std::make_error_code(std::errc::permission_denied); }
 
 // Where the root of a \\?\ path ends: after \\?\C:\ or \\?\UNC\server\share\.
 std::size_t RootLength(const std::wstring& path) {
@@ -61,14 +60,16 @@ void MarkForDeletion(HANDLE handle) {
 }  // namespace
 
 // The open staging folder. Held open without sharing the right to delete, so that while
-// it is held no one can remove, rename or replace it (nor any folder above it), and a
-// second instance cannot open it: every step lands inside it.
+// it is held no Windows program can remove, rename or replace it (nor any folder above it),
+// and a second instance cannot open it: every step lands inside it.
 struct StagingFolder::Folder {
   HANDLE handle = INVALID_HANDLE_VALUE;
+  bool made = false;    // by this command: only then is it removed
   std::string path;     // as given, UTF-8
   std::wstring native;  // its \\?\ form
   std::string copyPath;  // while there is a copy
-  int folderToken = -1;
+  FileIdentity copyIdentity;
+  int folderToken = -1;  // only for a folder made
   int copyToken = -1;  // the copy's handle, which the interruption table closes
 
   std::wstring Inside(const std::string& name) const {
@@ -100,36 +101,21 @@ std::error_code StagingFolder::CreateFolder(const std::string& path) {
     if (!CreateDirectoryW(parent.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
   }
   InterruptionsHeld held;
-  win32::PrivateSecurity security;
-  bool existed = false;
-  if (!CreateDirectoryW(native->c_str(), security.Get())) {
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
-    existed = true;
-  }
-
   auto opened = std::make_unique<Folder>();
   opened->path = path;
   opened->native = *native;
-  // The link itself, not where it leads: a junction or link is never used. Another instance
-  // holding it makes this a sharing violation: busy.
-  opened->handle = CreateFileW(native->c_str(), FILE_LIST_DIRECTORY | READ_CONTROL | WRITE_DAC | DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (opened->handle == INVALID_HANDLE_VALUE) return LastError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(opened->handle, &info)) return LastError();
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return std::make_error_code(std::errc::permission_denied);
-  if (!win32::IsOwnedByUser(opened->handle)) return std::make_error_code(std::errc::permission_denied);
-  // Only the user may look inside, whatever access list an earlier folder was left with.
-  if (existed && win32::LetsOthersIn(opened->handle) && security.Acl() != nullptr &&
-      SetSecurityInfo(opened->handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                      nullptr, nullptr, security.Acl(), nullptr) != ERROR_SUCCESS)
-    return std::make_error_code(std::errc::permission_denied);
-  if (auto error = win32::RemoveFolderOnInterrupt(opened->handle, opened->folderToken)) {
-    // No folder stays that an interruption would leave: it goes when let go, if empty.
-    MarkForDeletion(opened->handle);
+  if (auto error = win32::MakeOrOpenFolder(*native, opened->handle, opened->made)) return error;
+  if (auto error = win32::CheckFolderItself(*native, opened->handle)) {
+    // Only a folder this command made goes with it: it goes when let go, if empty.
+    if (opened->made) MarkForDeletion(opened->handle);
     return error;
+  }
+  if (opened->made) {
+    if (auto error = win32::RemoveFolderOnInterrupt(opened->handle, opened->folderToken)) {
+      // No folder stays that an interruption would leave.
+      MarkForDeletion(opened->handle);
+      return error;
+    }
   }
   folder_ = opened.release();
   return {};
@@ -137,34 +123,47 @@ std::error_code StagingFolder::CreateFolder(const std::string& path) {
 
 // The copy is made under a fresh name of our own, never the key's, to be deleted by Windows
 // when its handle closes, however the program ends (killed too). CREATE_NEW never opens
-// anything already there, a link included. It takes the folder's user-only access list.
+// anything already there, a link included. It is given the user alone, and what the system
+// makes of that is checked before a byte goes in.
 std::error_code StagingFolder::CreateCopy(NativeHandle& to) {
+  win32::PrivateSecurity security(win32::PrivateSecurity::kFile);
+  if (security.Get() == nullptr) return Refused();
   for (int attempt = 0; attempt < kCopyNameAttempts; ++attempt) {
     const std::string name = NewCopyName();
     const std::wstring destination = folder_->Inside(name);
     InterruptionsHeld held;
     // Shared for reading (the run) and for the deletion on close, which the run must share.
-    HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE handle = CreateFileW(destination.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, security.Get(), CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       return LastError();
     }
+    BY_HANDLE_FILE_INFORMATION info{};
+    std::error_code error;
+    if (!GetFileInformationByHandle(handle, &info)) error = LastError();
+    else if (win32::LetsOthersIn(handle)) error = Refused();
     // Closed first on an interruption, so that the folder is empty when it is removed.
-    if (auto error = win32::CloseOnInterrupt(handle, folder_->copyToken)) {
+    else error = win32::CloseOnInterrupt(handle, folder_->copyToken);
+    if (error) {
       CloseHandle(handle);
       return error;
     }
     folder_->copyPath = folder_->path + "\\" + name;
+    folder_->copyIdentity = win32::IdentityFrom(info);
     to = handle;
     return {};
   }
   return std::make_error_code(std::errc::file_exists);
 }
 
-// Windows deletes a copy however the program ends; after a power cut one may stay, with its
-// bytes, which no leftover pass could tell from a user's file.
-bool StagingFolder::CopiesCanBeLeftNamed() const { return false; }
+// Windows deletes a copy however the program ends: no named copy is left for a later
+// command to find, and any file there, whatever its name, is the user's. (After a power
+// cut one may stay, with its bytes, which nothing could tell from a user's file.)
+std::error_code StagingFolder::DeleteLeftoverCopies(const std::vector<std::string>& /*keep*/) {
+  return folder_ == nullptr ? std::make_error_code(std::errc::bad_file_descriptor) : std::error_code{};
+}
 
 std::string StagingFolder::CopyPath() const { return folder_ != nullptr ? folder_->copyPath : std::string(); }
 
@@ -174,49 +173,10 @@ std::error_code StagingFolder::DeleteCopy() {
   return {};
 }
 
-std::error_code StagingFolder::FilesInFolder(std::vector<std::string>& names) {
-  // Listed through the handle held: opening the folder again would clash with its lock.
-  // 64 KiB a call, some hundreds of names; any size lists them all, each call going on where
-  // the last one stopped.
-  std::vector<std::uint64_t> buffer(8192);
-  for (auto kind = FileFullDirectoryRestartInfo;; kind = FileFullDirectoryInfo) {
-    if (!GetFileInformationByHandleEx(folder_->handle, kind, buffer.data(), buffer.size() * sizeof buffer[0])) {
-      if (GetLastError() == ERROR_NO_MORE_FILES) return {};
-      return LastError();
-    }
-    for (auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer.data());;
-         entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(reinterpret_cast<const char*>(entry) + entry->NextEntryOffset)) {
-      std::optional<std::string> name = Utf8FromWide({entry->FileName, entry->FileNameLength / sizeof(wchar_t)});
-      if (name && !(entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(*name);
-      if (entry->NextEntryOffset == 0) break;
-    }
-  }
-}
-
-std::error_code StagingFolder::RemoveIfLeftover(const std::string& name, const std::vector<FileIdentity>& kept) {
-  const std::wstring path = folder_->Inside(name);
-  if (path.empty()) return BadPath();
-  // The file itself, never where a link leads, and shared with no one: what another program
-  // holds open is not left over. One handle both tells what it is and removes it.
-  HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  std::error_code error;
-  if (!GetFileInformationByHandle(file, &info)) {
-    error = LastError();
-  } else {
-    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-    FoundFile found{GetFileType(file) == FILE_TYPE_DISK && !(info.dwFileAttributes & notPlain),
-                    win32::IsOwnedByUser(file), info.nNumberOfLinks,
-                    (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-                    win32::IdentityFrom(info)};
-    FILE_DISPOSITION_INFO remove{TRUE};
-    if (IsLeftoverCopy(found, kept) && !SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove))
-      error = LastError();
-  }
-  CloseHandle(file);
-  return error;
+std::error_code StagingFolder::CopyIdentity(FileIdentity& identity) const {
+  if (folder_ == nullptr || folder_->copyToken < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  identity = folder_->copyIdentity;
+  return {};
 }
 
 std::error_code StagingFolder::DeleteFolder() {
@@ -224,6 +184,9 @@ std::error_code StagingFolder::DeleteFolder() {
   std::unique_ptr<Folder> folder(folder_);
   folder_ = nullptr;
   folder->CloseCopy();  // first: Windows removes a folder only when it is empty
+  // A folder that was there is kept, whatever it holds: it may be the user's, under another
+  // case of the name, or the folder a link led to.
+  if (!folder->made) return std::make_error_code(std::errc::operation_not_permitted);
   // Through the handle held since CreateFolder: only that folder, and only when empty.
   FILE_DISPOSITION_INFO remove{TRUE};
   if (!SetFileInformationByHandle(folder->handle, FileDispositionInfo, &remove, sizeof remove)) return LastError();
