@@ -124,7 +124,7 @@ TEST(Win32OutputFileTest, EarlierOutputMadeReadOnlyDuringTheRunIsKept) {
 
 // Under wine, where a Unix program of anyone who may write the output's folder can rename
 // the hidden temporary away, mid-run, and leave in its place a link to a file of the user's.
-std::string swapFolder;
+std::string swapFolder, swapLink;
 bool swapped = false, failAfterSwap = false;
 
 BOOL WINAPI SwappingTheTemporaryFirst(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
@@ -132,7 +132,7 @@ BOOL WINAPI SwappingTheTemporaryFirst(HANDLE file, LPCVOID bytes, DWORD size, LP
     swapped = true;
     for (const std::string& name : EntriesOf(swapFolder))
       if (name.starts_with(".") && name.ends_with(".part"))
-        RunUnixShell("mv \"$1/$2\" \"$1/$2.ailleurs\" && ln -s \"$1/victime\" \"$1/$2\"", {UnixPath(swapFolder), name});
+        RunUnixShell("cd \"$1\" && mv \"$2\" \"$2.ailleurs\" && " + swapLink, {UnixPath(swapFolder), name});
     if (failAfterSwap) {
       SetLastError(ERROR_DISK_FULL);
       return FALSE;
@@ -142,34 +142,49 @@ BOOL WINAPI SwappingTheTemporaryFirst(HANDLE file, LPCVOID bytes, DWORD size, LP
 }
 
 // Nothing is ever deleted or renamed by the temporary's name: neither a run that fails (its
-// temporary goes with its handle) nor one that succeeds takes the link, or the file it leads
-// to, for its own, and the user's file stays.
+// temporary goes with its handle) nor one that would succeed takes what stands under that
+// name for its own. The user's file stays, and so does the earlier output, whole and no link.
 TEST(Win32OutputFileTest, TemporaryNameGivenToALinkMidRunCostsNoFileOfTheUsers) {
-  for (bool fails : {true, false}) {
-    SCOPED_TRACE(fails ? "a failed run" : "a run that would succeed");
-    TempDir dir;
-    if (UnixPath(dir.Path()).empty()) GTEST_SKIP() << "NOT CHECKED: not under wine";
-    UnixLinksRemoved links(dir);
-    const std::string input = dir.Write("lettre.txt", Bytes{1, 2, 3});
-    const std::string key = dir.Write("clé.bin", Bytes{7});
-    const std::string victim = dir.Write("victime", Bytes{4, 4});
-    RunFailure failure;
-    {
-      ImportPatched<decltype(&WriteFile)> patched("WriteFile", &SwappingTheTemporaryFirst, realWriteFile);
-      ASSERT_NE(realWriteFile, nullptr);
-      swapFolder = dir.Path();
-      swapped = false;
-      failAfterSwap = fails;
-      failure = Transform({input, input + ".zlk", key}, CipherMode::Xor);
-    }
-    const std::vector<std::string> names = dir.Entries();
-    ASSERT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".ailleurs"); }))
-        << "the temporary was not swapped";
-    EXPECT_TRUE(failure) << "a success with a file that is not the run's";
-    EXPECT_EQ(failure.step, fails ? FailedStep::Writing : FailedStep::Committing);
-    ASSERT_TRUE(Exists(victim)) << "the user's file was deleted";
-    EXPECT_EQ(ReadBytes(victim), (Bytes{4, 4}));
-  }
+  struct { const char* what; const char* link; } swaps[] = {
+      {"a link to the user's file", "ln -s victime \"$2\""},
+      {"a hard link to the user's file", "ln victime \"$2\""},
+  };
+  for (const auto& swap : swaps)
+    for (bool earlier : {false, true})
+      for (bool fails : {true, false}) {
+        SCOPED_TRACE(std::string(swap.what) + (earlier ? ", over an earlier output" : "") +
+                     (fails ? ", a failed run" : ", a run that would succeed"));
+        TempDir dir;
+        if (UnixPath(dir.Path()).empty()) GTEST_SKIP() << "NOT CHECKED: not under wine";
+        UnixLinksRemoved links(dir);
+        const std::string input = dir.Write("lettre.txt", Bytes{1, 2, 3});
+        const std::string key = dir.Write("clé.bin", Bytes{7});
+        const std::string victim = dir.Write("victime", Bytes{4, 4});
+        if (earlier) dir.Write("lettre.txt.zlk", Bytes{8, 8, 8, 8});
+        RunFailure failure;
+        {
+          ImportPatched<decltype(&WriteFile)> patched("WriteFile", &SwappingTheTemporaryFirst, realWriteFile);
+          ASSERT_NE(realWriteFile, nullptr);
+          swapFolder = dir.Path();
+          swapLink = swap.link;
+          swapped = false;
+          failAfterSwap = fails;
+          failure = Transform({input, input + ".zlk", key}, CipherMode::Xor);
+        }
+        const std::vector<std::string> names = dir.Entries();
+        ASSERT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".ailleurs"); }))
+            << "the temporary was not swapped";
+        EXPECT_TRUE(failure) << "a success with a file that is not the run's";
+        EXPECT_EQ(failure.step, fails ? FailedStep::Writing : FailedStep::Committing);
+        ASSERT_TRUE(Exists(victim)) << "the user's file was deleted";
+        EXPECT_EQ(ReadBytes(victim), (Bytes{4, 4}));
+        if (earlier) {
+          EXPECT_EQ(RunUnixShell("test -L \"$1\" || echo plain", {UnixPath(input + ".zlk")}), "plain\n");
+          EXPECT_EQ(ReadBytes(input + ".zlk"), (Bytes{8, 8, 8, 8})) << "the earlier output was replaced";
+        } else {
+          EXPECT_FALSE(Exists(input + ".zlk"));
+        }
+      }
 }
 
 }  // namespace

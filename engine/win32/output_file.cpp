@@ -1,8 +1,11 @@
 #include <windows.h>
 #include <aclapi.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/file_access.h"
@@ -60,8 +63,38 @@ bool RenameByHandle(HANDLE handle, const std::wstring& path) {
   return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-// Whether path leads to the very file of handle.
+// The attributes with which path's folder lists it, or none. Listed through a handle that
+// shares every right, as the folder may be one another handle of ours holds unshared (the
+// staging folder); FindFirstFileW's own would clash with it.
+std::optional<DWORD> ListedAttributes(const std::wstring& path) {
+  using QueryDirectory = LONG(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STATUS_BLOCK*, void*, ULONG, int, BOOLEAN,
+                                      UNICODE_STRING*, BOOLEAN);
+  static const auto query = reinterpret_cast<QueryDirectory>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryDirectoryFile")));
+  const std::size_t start = NameStart(path);
+  if (query == nullptr || start == 0) return std::nullopt;
+  std::wstring name = path.substr(start);
+  HANDLE folder = CreateFileW(path.substr(0, start).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
+  UNICODE_STRING mask{static_cast<USHORT>(name.size() * sizeof(wchar_t)), static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                      name.data()};
+  std::vector<std::uint64_t> entry(1024);  // one entry: its fixed part and a name of up to 255 units
+  IO_STATUS_BLOCK io{};
+  constexpr int kIdBothDirectoryInformation = 37;
+  const LONG status = query(folder, nullptr, nullptr, nullptr, &io, entry.data(), static_cast<ULONG>(entry.size() * 8),
+                            kIdBothDirectoryInformation, TRUE, &mask, TRUE);
+  CloseHandle(folder);
+  if (status < 0) return std::nullopt;
+  return reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(entry.data())->FileAttributes;
+}
+
+// Whether path names the very file of handle, and no link to it. Wine follows a Unix link
+// whatever the flags; only its folder listing shows one, as a reparse point.
 bool NamesFileOf(const std::wstring& path, HANDLE handle) {
+  const std::optional<DWORD> listed = ListedAttributes(path);
+  if (!listed || (*listed & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) return false;
   BY_HANDLE_FILE_INFORMATION held{}, named{};
   HANDLE opened = OpenForQuery(path);
   if (opened == INVALID_HANDLE_VALUE) return false;
@@ -92,6 +125,7 @@ bool ReadList(HANDLE handle, Descriptor& descriptor, PACL& acl) {
 // path, which another program may have given to another file meanwhile.
 struct OutputFile::State {
   HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring temporaryPath;  // only to check what it names, never to delete or rename by
   std::wstring outputPath;
   Descriptor inputDescriptor;  // the input's access list, read when the run began
   PACL inputList = nullptr;
@@ -129,6 +163,7 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
                                 security.Get(), CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     state_->handle = handle;
+    state_->temporaryPath = path;
     state_->outputPath = *target;
     if (!MarkForDeletion(handle, true)) return LastError();
     return std::error_code{};
@@ -185,6 +220,9 @@ std::error_code OutputFile::Commit() {
     // Unmarked only for the rename, which an interruption waits for: a file being deleted
     // cannot take a name.
     InterruptionsHeld held;
+    // Wine renames what the temporary's name leads to then, whatever the handle: a link put
+    // there would replace the earlier output, which a failed run must keep.
+    if (!NamesFileOf(state_->temporaryPath, handle)) return std::make_error_code(std::errc::no_such_file_or_directory);
     if (!MarkForDeletion(handle, false)) return LastError();
     if (!RenameByHandle(handle, state_->outputPath)) {
       std::error_code error = LastError();
@@ -192,8 +230,8 @@ std::error_code OutputFile::Commit() {
       return error;
     }
   }
-  // Wine renames the file its path named when the temporary was made, which a Unix program of
-  // anyone who may write the folder can have replaced: a success only for our own file.
+  // A Unix program may still have swapped the temporary's name in the instant before the
+  // rename, which wine then followed: a success only for our own file.
   if (!NamesFileOf(state_->outputPath, handle)) {
     MarkForDeletion(handle, true);
     return std::make_error_code(std::errc::no_such_file_or_directory);

@@ -160,7 +160,8 @@ std::error_code StagingFolder::CreateCopy(NativeHandle& to) {
 
 // Windows deletes a copy however the program ends: no named copy is left for a later
 // command to find, and any file there, whatever its name, is the user's. (After a power
-// cut one may stay, with its bytes, which nothing could tell from a user's file.)
+// cut, or under wine a kill of wine's own server, one may stay, with its bytes, which
+// nothing could tell from a user's file.)
 std::error_code StagingFolder::DeleteLeftoverCopies(const std::vector<std::string>& /*keep*/) {
   return folder_ == nullptr ? std::make_error_code(std::errc::bad_file_descriptor) : std::error_code{};
 }
