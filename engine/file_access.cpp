@@ -1,7 +1,5 @@
 #include "engine/file_access.h"
 
-#include <memory>
-
 #include "engine/native_io.h"
 
 namespace zelk {
@@ -45,21 +43,6 @@ std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_
     // A write that takes nothing would loop for ever: the disk is full.
     if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
     done += put;
-  }
-  return {};
-}
-
-std::error_code CopyUpTo(InputFile& from, NativeHandle to, std::uint64_t maxBytes) {
-  // Any size copies the same bytes; staging copies no more than a key's cycle.
-  constexpr std::size_t kChunk = 1 << 16;
-  auto buffer = std::make_unique<std::uint8_t[]>(kChunk);
-  while (maxBytes > 0) {
-    std::size_t count = 0;
-    const std::size_t want = maxBytes < kChunk ? static_cast<std::size_t>(maxBytes) : kChunk;
-    if (auto error = from.ReadUpTo(buffer.get(), want, count)) return error;
-    if (count == 0) return {};
-    if (auto error = WriteAll(to, buffer.get(), count)) return error;
-    maxBytes -= count;
   }
   return {};
 }

@@ -110,9 +110,6 @@ class OutputFile {
 // that takes nothing counts as a full disk.
 std::error_code WriteAll(NativeHandle to, const std::uint8_t* buffer, std::size_t size);
 
-// Copies from, from where it stands, to to, up to maxBytes bytes or the end of from.
-std::error_code CopyUpTo(InputFile& from, NativeHandle to, std::uint64_t maxBytes);
-
 // Follows links; fails when nothing is at path.
 std::error_code IdentityOf(const std::string& path, FileIdentity& identity);
 
