@@ -23,7 +23,7 @@ class FullTable {
  public:
   FullTable() {
     int token = -1;
-    while (!win32::RemoveOnInterrupt(std::wstring(), token) && token >= 0) tokens_.push_back(token);
+    while (!win32::RemoveFolderOnInterrupt(INVALID_HANDLE_VALUE, token) && token >= 0) tokens_.push_back(token);
   }
   ~FullTable() { Free(static_cast<int>(tokens_.size())); }
   void Free(int count) {

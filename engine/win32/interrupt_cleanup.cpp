@@ -15,7 +15,6 @@ namespace {
 
 struct Removal {
   bool armed = false;
-  std::wstring path;
   HANDLE folder = INVALID_HANDLE_VALUE;
   HANDLE file = INVALID_HANDLE_VALUE;  // closed, never deleted: it deletes itself on close
 };
@@ -42,11 +41,6 @@ bool IsEntry(int token) { return token >= 0 && token < static_cast<int>(std::siz
 
 }  // namespace
 
-std::error_code RemoveOnInterrupt(const std::wstring& path, int& token) {
-  Removal removal;
-  removal.path = path;
-  return Arm(removal, token);
-}
 std::error_code RemoveFolderOnInterrupt(void* folder, int& token) {
   Removal removal;
   removal.folder = static_cast<HANDLE>(folder);
@@ -74,8 +68,8 @@ void Forget(int token) {
 
 namespace {
 
-// Ctrl+C, Ctrl+Break or the console closing. Files first, then folders, which Windows
-// removes only once empty. Returning FALSE lets the default handler end the program.
+// Ctrl+C, Ctrl+Break or the console closing. The copies' handles first, each deleting its
+// file as it closes, then the folders, which Windows removes only once empty. Returning FALSE lets the default handler end the program.
 BOOL WINAPI RemoveUnfinishedFiles(DWORD /*event*/) {
   std::lock_guard<std::recursive_mutex> hold(win32::removalsLock);
   for (win32::Removal& removal : win32::removals) {
@@ -83,8 +77,6 @@ BOOL WINAPI RemoveUnfinishedFiles(DWORD /*event*/) {
     CloseHandle(removal.file);
     removal.file = INVALID_HANDLE_VALUE;  // CloseAndForget must not close it again
   }
-  for (win32::Removal& removal : win32::removals)
-    if (removal.armed && !removal.path.empty()) DeleteFileW(removal.path.c_str());
   for (win32::Removal& removal : win32::removals) {
     if (!removal.armed || removal.folder == INVALID_HANDLE_VALUE) continue;
     FILE_DISPOSITION_INFO remove{TRUE};

@@ -5,16 +5,14 @@
 // it is marked for deletion from its creation, so Windows removes it however the program ends.)
 // A step that makes what an entry names registers it under InterruptionsHeld.
 
-#include <string>
 #include <system_error>
 
 namespace zelk::win32 {
 
-// Until Forget, an interruption removes the file at path (a \\?\ path), or, given a folder
-// handle opened with DELETE access, that empty folder. token receives what Forget takes.
-// Fails, arming nothing, when the table is full (no_buffer_space): the caller must then leave
-// nothing behind that the entry was to remove.
-std::error_code RemoveOnInterrupt(const std::wstring& path, int& token);
+// Until Forget, an interruption removes the empty folder of a handle opened with DELETE
+// access: through that handle, never by a name that may lead elsewhere by then. token
+// receives what Forget takes. Fails, arming nothing, when the table is full
+// (no_buffer_space): the caller must then leave nothing behind that the entry was to remove.
 std::error_code RemoveFolderOnInterrupt(void* folder, int& token);
 // Until CloseAndForget, an interruption closes file, a handle opened to delete its file on
 // close, before it removes any folder: the file is gone by then. The table owns the handle:
