@@ -1,10 +1,15 @@
 #pragma once
 
-// What the POSIX file layer's files share: errno as an error code, and closing a descriptor.
+// What the POSIX file layer's files share: errno as an error code, closing a descriptor, and
+// which file a status describes.
 
 #include <cerrno>
+#include <cstdint>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "engine/file_access.h"
 
 namespace zelk::posix {
 
@@ -17,6 +22,11 @@ inline std::error_code CloseDescriptor(int& fd) {
   int closing = fd;
   fd = -1;
   return ::close(closing) == 0 ? std::error_code{} : LastError();
+}
+
+// The same file, whatever its names: its device and its inode.
+inline FileIdentity IdentityFrom(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace zelk::posix

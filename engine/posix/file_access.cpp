@@ -12,11 +12,8 @@ namespace zelk {
 namespace {
 
 using posix::CloseDescriptor;
+using posix::IdentityFrom;
 using posix::LastError;
-
-FileIdentity IdentityFrom(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
 
 }  // namespace
 

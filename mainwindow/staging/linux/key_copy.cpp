@@ -62,7 +62,7 @@ std::error_code StagingFolder::CreateCopy(NativeHandle& to) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
   struct stat held {}, named {};
   if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0) error = LastError();
-  else if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+  else if (posix::IdentityFrom(held) != posix::IdentityFrom(named))
     error = std::make_error_code(std::errc::no_such_file_or_directory);
   if (error) {
     CloseDescriptor(fd);

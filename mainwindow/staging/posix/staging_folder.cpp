@@ -20,14 +20,11 @@ namespace zelk {
 namespace {
 
 using posix::CloseDescriptor;
+using posix::IdentityFrom;
 using posix::LastError;
 
 std::error_code Refused() { return std::make_error_code(std::errc::permission_denied); }
 std::error_code Busy() { return std::make_error_code(std::errc::device_or_resource_busy); }
-
-bool SameIdentity(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // A folder no one but the user (or root) can add to, rename in or remove from: owned by
 // root or the user, and writable by no one else unless sticky, where each keeps their own.
@@ -103,7 +100,7 @@ std::error_code StagingFolder::CreateFolder(const std::string& path) {
     // One staging command at a time: a second instance fails rather than share the folder.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Busy() : LastError();
     struct stat linked {};
-    if (::fstatat(opened->parentFd, name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && SameIdentity(info, linked)) {
+    if (::fstatat(opened->parentFd, name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && IdentityFrom(info) == IdentityFrom(linked)) {
       if (auto error = posix::RemoveOnInterrupt(opened->parentFd, name, true, opened->folderToken)) {
         // No folder stays that an interruption would leave: it goes, if empty (we hold it).
         ::unlinkat(opened->parentFd, name, AT_REMOVEDIR);
@@ -149,7 +146,7 @@ std::error_code StagingFolder::CopyIdentity(FileIdentity& identity) const {
   if (folder_ == nullptr || folder_->copyFd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
   struct stat info {};
   if (::fstat(folder_->copyFd, &info) != 0) return LastError();
-  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  identity = IdentityFrom(info);
   return {};
 }
 
@@ -177,8 +174,7 @@ std::error_code StagingFolder::RemoveIfLeftover(const std::string& name, const s
   struct stat info {};
   if (::fstatat(folder_->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
   FoundFile found{S_ISREG(info.st_mode), info.st_uid == ::geteuid(), static_cast<std::uint64_t>(info.st_nlink),
-                  static_cast<std::uint64_t>(info.st_size),
-                  {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
+                  static_cast<std::uint64_t>(info.st_size), IdentityFrom(info)};
   if (!IsLeftoverCopy(found, kept)) return {};
   // Only the user can change the folder meanwhile: it is theirs alone, and locked against
   // other instances.
@@ -195,7 +191,7 @@ std::error_code StagingFolder::DeleteFolder() {
   if (::fstat(folder->fd, &info) != 0) return LastError();
   // Only the folder we hold, and only when empty.
   if (::fstatat(folder->parentFd, folder->name.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
-  if (!SameIdentity(info, linked)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (IdentityFrom(info) != IdentityFrom(linked)) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (::unlinkat(folder->parentFd, folder->name.c_str(), AT_REMOVEDIR) != 0) return LastError();
   return {};
 }
