@@ -1,9 +1,7 @@
 #include <windows.h>
 #include <aclapi.h>
-#include <winternl.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "engine/interrupt_cleanup.h"
 #include "engine/temporary_name.h"
 #include "engine/win32/access_list.h"
+#include "engine/win32/folder_listing.h"
 #include "engine/win32/handles.h"
 #include "engine/win32/path.h"
 #include "engine/win32/utf16.h"
@@ -63,38 +62,11 @@ bool RenameByHandle(HANDLE handle, const std::wstring& path) {
   return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-// The attributes with which path's folder lists it, or none. Listed through a handle that
-// shares every right, as the folder may be one another handle of ours holds unshared (the
-// staging folder); FindFirstFileW's own would clash with it.
-std::optional<DWORD> ListedAttributes(const std::wstring& path) {
-  using QueryDirectory = LONG(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STATUS_BLOCK*, void*, ULONG, int, BOOLEAN,
-                                      UNICODE_STRING*, BOOLEAN);
-  static const auto query = reinterpret_cast<QueryDirectory>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryDirectoryFile")));
-  const std::size_t start = NameStart(path);
-  if (query == nullptr || start == 0) return std::nullopt;
-  std::wstring name = path.substr(start);
-  HANDLE folder = CreateFileW(path.substr(0, start).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
-  UNICODE_STRING mask{static_cast<USHORT>(name.size() * sizeof(wchar_t)), static_cast<USHORT>(name.size() * sizeof(wchar_t)),
-                      name.data()};
-  std::vector<std::uint64_t> entry(1024);  // one entry: its fixed part and a name of up to 255 units
-  IO_STATUS_BLOCK io{};
-  constexpr int kIdBothDirectoryInformation = 37;
-  const LONG status = query(folder, nullptr, nullptr, nullptr, &io, entry.data(), static_cast<ULONG>(entry.size() * 8),
-                            kIdBothDirectoryInformation, TRUE, &mask, TRUE);
-  CloseHandle(folder);
-  if (status < 0) return std::nullopt;
-  return reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(entry.data())->FileAttributes;
-}
-
-// Whether path names the very file of handle, and no link to it. Wine follows a Unix link
-// whatever the flags; only its folder listing shows one, as a reparse point.
+// Whether path names the very file of handle, on its volume, and no link to it.
 bool NamesFileOf(const std::wstring& path, HANDLE handle) {
-  const std::optional<DWORD> listed = ListedAttributes(path);
-  if (!listed || (*listed & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) return false;
+  DWORD listed = 0;
+  if (ListedAttributes(path, handle, listed) || (listed & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+    return false;
   BY_HANDLE_FILE_INFORMATION held{}, named{};
   HANDLE opened = OpenForQuery(path);
   if (opened == INVALID_HANDLE_VALUE) return false;

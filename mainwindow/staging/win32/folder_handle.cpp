@@ -2,10 +2,8 @@
 
 #include <winternl.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "engine/win32/access_list.h"
+#include "engine/win32/folder_listing.h"
 #include "engine/win32/handles.h"
 #include "mainwindow/staging/win32/folder_security.h"
 
@@ -24,50 +22,14 @@ std::error_code FromStatus(NTSTATUS status) {
 }
 
 // Whether the entry for the folder's name in its parent's listing is the folder held and no
-// link. Wine follows a Unix link to a folder whatever the flags, so that the handle shows a
-// plain folder: only the listing tells it (as a reparse point), and only there does a name
-// swapped since the opening show as another file.
+// link: a link wine followed, or a name given to another folder since the opening, is refused.
 std::error_code CheckListedAsItself(const std::wstring& native, HANDLE held) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(held, &info)) return LastError();
-  const std::int64_t index = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-                                                       info.nFileIndexLow);
-  const std::size_t separator = native.find_last_of(L'\\');
-  if (separator == std::wstring::npos) return BadPath();
-  const std::wstring name = native.substr(separator + 1);
-  std::wstring parent = native.substr(0, separator);
-  if (parent.back() == L':') parent += L'\\';  // a drive's root
-  HANDLE listing = CreateFileW(parent.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (listing == INVALID_HANDLE_VALUE) return LastError();
-  // 64 KiB a call, some hundreds of names: every entry of a large folder is read, a call
-  // going on where the last one stopped.
-  std::vector<std::uint64_t> buffer(8192);
-  std::error_code found = ALink();
-  for (auto kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
-    if (!GetFileInformationByHandleEx(listing, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof buffer[0]))) {
-      if (GetLastError() != ERROR_NO_MORE_FILES) found = LastError();
-      break;
-    }
-    for (auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data());;
-         entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const char*>(entry) + entry->NextEntryOffset)) {
-      // Names are one name to Windows whatever their case; wine may hold both spellings.
-      const bool named = CompareStringOrdinal(entry->FileName, static_cast<int>(entry->FileNameLength / sizeof(wchar_t)),
-                                              name.data(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
-      if (named && entry->FileId.QuadPart == index) {
-        const bool plain = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                           !(entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        if (!plain) {
-          CloseHandle(listing);
-          return ALink();
-        }
-        found = {};
-      }
-      if (entry->NextEntryOffset == 0) break;
-    }
-  }
-  CloseHandle(listing);
-  return found;
+  DWORD attributes = 0;
+  std::error_code error = ListedAttributes(native, held, attributes);
+  if (error == std::errc::no_such_file_or_directory) return ALink();
+  if (error) return error;
+  const bool plain = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  return plain ? std::error_code{} : ALink();
 }
 
 }  // namespace
