@@ -99,9 +99,10 @@ struct OutputFile::State {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring temporaryPath;  // only to check what it names, never to delete or rename by
   std::wstring outputPath;
-  Descriptor inputDescriptor;  // the input's access list, read when the run began
+  // The input's access list, read when the run began, for the output to take: none when it
+  // could not be read, or is not to be given (wine).
+  Descriptor inputDescriptor;
   PACL inputList = nullptr;
-  bool inputListRead = false;
 };
 
 OutputFile::OutputFile() : state_(new State) {}
@@ -120,8 +121,11 @@ std::error_code OutputFile::Create(const std::string& outputPath, const InputFil
   std::optional<std::string> name = Utf8FromWide(std::wstring_view(*target).substr(nameStart));
   if (!name || name->empty()) return BadPath();
   const std::wstring folder = target->substr(0, nameStart);
-  // The input's list is read now: the input is closed before Commit.
-  state_->inputListRead = ReadList(AsHandle(permissionsFrom.Native()), state_->inputDescriptor, state_->inputList);
+  // The input's list is read now: the input is closed before Commit. Not under wine: there a
+  // list given to an existing file becomes permission bits that give its Unix group the
+  // owner's own, whatever the umask, and its others no more than the user-only list it was
+  // made with already gives (none).
+  if (!RunsUnderWine()) ReadList(AsHandle(permissionsFrom.Native()), state_->inputDescriptor, state_->inputList);
   // The user's alone while it is written, nothing inherited from the folder.
   PrivateSecurity security(PrivateSecurity::kFile);
   if (security.Get() == nullptr) return std::make_error_code(std::errc::permission_denied);
@@ -150,11 +154,8 @@ namespace {
 
 // Gives the finished temporary the input's list narrowed by the earlier output's, protected
 // from what its folder would add. Any step that fails leaves it the user's alone: narrower,
-// never wider. Not under wine: there a list given to an existing file becomes permission bits
-// that give its Unix group the owner's own, whatever the umask, and its others no more than
-// the user-only list it was made with already gives (none).
+// never wider.
 void GiveOutputsList(HANDLE temporary, const std::wstring& outputPath, const PACL inputList) {
-  if (RunsUnderWine()) return;
   std::optional<const ACL*> earlier;
   Descriptor earlierDescriptor;
   HANDLE previous = CreateFileW(outputPath.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -185,7 +186,7 @@ std::error_code OutputFile::Commit() {
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)) return LastError();
-  if (state_->inputListRead) GiveOutputsList(handle, state_->outputPath, state_->inputList);
+  if (state_->inputDescriptor) GiveOutputsList(handle, state_->outputPath, state_->inputList);
   // Checked again: the earlier output may have become read-only or a folder meanwhile.
   if (auto error = CheckReplaceable(state_->outputPath)) return error;
   {
