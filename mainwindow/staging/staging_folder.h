@@ -59,18 +59,6 @@ class StagingFolder {
   // Makes the copy's file, new and empty, for writing, holds it and its path in folder_;
   // on Linux it has no name, so that nothing of it can outlive the program.
   std::error_code CreateCopy(NativeHandle& to);
-#ifndef _WIN32
-  // Whether a copy made in the open folder can ever be left under a name: not where copies
-  // have no name at all (Linux's unnamed files). (Windows deletes its copies however the
-  // program ends: it has no leftover pass.)
-  bool CopiesCanBeLeftNamed() const;
-  // The names of the files (not folders) in the open folder; a folder changed while it is read
-  // may skip some.
-  std::error_code FilesInFolder(std::vector<std::string>& names);
-  // Removes the file called name from the open folder if, seen through one look at it, it
-  // bears every mark of a leftover copy and is none of kept.
-  std::error_code RemoveIfLeftover(const std::string& name, const std::vector<FileIdentity>& kept);
-#endif
 
   Folder* folder_ = nullptr;
 };

@@ -39,9 +39,9 @@ int CreateThenUnname(int folderFd, std::error_code& error) {
 
 }  // namespace
 
-bool StagingFolder::CopiesCanBeLeftNamed() const {
+bool CopiesCanBeLeftNamed(int folderFd) {
   // Asked of the folder itself: a file system that takes unnamed files never sees a named copy.
-  int probe = ::openat(folder_->fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int probe = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (probe < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   CloseDescriptor(probe);
   return false;

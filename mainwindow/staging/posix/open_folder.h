@@ -1,7 +1,8 @@
 #pragma once
 
-// POSIX: the staging folder as StagingFolder holds it, shared by posix/staging_folder.cpp and
-// the system's own way to make the key copy (linux/key_copy.cpp).
+// POSIX: the staging folder as StagingFolder holds it, and what the leftover pass asks of the
+// copies, shared by posix/staging_folder.cpp and the system's own way to make the key copy
+// (linux/key_copy.cpp).
 
 #include <string>
 
@@ -21,5 +22,10 @@ struct StagingFolder::Folder {
 
   ~Folder();
 };
+
+// Whether a copy made in the open folder folderFd can ever be left under a name: not where
+// copies have no name at all (Linux's unnamed files). Each system's way to make the copy
+// says (linux/key_copy.cpp).
+bool CopiesCanBeLeftNamed(int folderFd);
 
 }  // namespace zelk

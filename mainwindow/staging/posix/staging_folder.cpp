@@ -114,10 +114,50 @@ std::error_code StagingFolder::CreateFolder(const std::string& path) {
   return Busy();
 }
 
+namespace {
+
+// The names of the files (not folders) in the open folder folderFd; a folder changed while
+// it is read may skip some.
+std::error_code FilesInFolder(int folderFd, std::vector<std::string>& names) {
+  int listing = ::dup(folderFd);
+  DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+  if (entries == nullptr) {
+    std::error_code error = LastError();
+    CloseDescriptor(listing);
+    return error;
+  }
+  ::rewinddir(entries);
+  while (const dirent* entry = ::readdir(entries)) {
+    struct stat itself {};
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (::fstatat(folderFd, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(itself.st_mode)) continue;
+    names.push_back(name);
+  }
+  ::closedir(entries);
+  return {};
+}
+
+// Removes the file called name from the open folder folderFd if, seen through one look at
+// it, it bears every mark of a leftover copy and is none of kept.
+std::error_code RemoveIfLeftover(int folderFd, const std::string& name, const std::vector<FileIdentity>& kept) {
+  struct stat info {};
+  if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  FoundFile found{S_ISREG(info.st_mode), info.st_uid == ::geteuid(), static_cast<std::uint64_t>(info.st_nlink),
+                  static_cast<std::uint64_t>(info.st_size), IdentityFrom(info)};
+  if (!IsLeftoverCopy(found, kept)) return {};
+  // Only the user can change the folder meanwhile: it is theirs alone, and locked against
+  // other instances.
+  if (::unlinkat(folderFd, name.c_str(), 0) != 0) return LastError();
+  return {};
+}
+
+}  // namespace
+
 std::error_code StagingFolder::DeleteLeftoverCopies(const std::vector<std::string>& keep) {
   if (folder_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   // Then no file there can be ours, whatever its name.
-  if (!CopiesCanBeLeftNamed()) return {};
+  if (!CopiesCanBeLeftNamed(folder_->fd)) return {};
   // The user's files as they are now, by any path or link: never taken for a leftover.
   std::vector<FileIdentity> kept;
   for (const std::string& path : keep) {
@@ -125,11 +165,11 @@ std::error_code StagingFolder::DeleteLeftoverCopies(const std::vector<std::strin
     if (!path.empty() && !IdentityOf(path, identity)) kept.push_back(identity);
   }
   std::vector<std::string> names;
-  if (auto error = FilesInFolder(names)) return error;
+  if (auto error = FilesInFolder(folder_->fd, names)) return error;
   std::error_code first;
   for (const std::string& name : names) {
     if (!IsCopyName(name)) continue;
-    if (auto error = RemoveIfLeftover(name, kept); error && !first) first = error;
+    if (auto error = RemoveIfLeftover(folder_->fd, name, kept); error && !first) first = error;
   }
   return first;
 }
@@ -147,38 +187,6 @@ std::error_code StagingFolder::CopyIdentity(FileIdentity& identity) const {
   struct stat info {};
   if (::fstat(folder_->copyFd, &info) != 0) return LastError();
   identity = IdentityFrom(info);
-  return {};
-}
-
-std::error_code StagingFolder::FilesInFolder(std::vector<std::string>& names) {
-  int listing = ::dup(folder_->fd);
-  DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
-  if (entries == nullptr) {
-    std::error_code error = LastError();
-    CloseDescriptor(listing);
-    return error;
-  }
-  ::rewinddir(entries);
-  while (const dirent* entry = ::readdir(entries)) {
-    struct stat itself {};
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (::fstatat(folder_->fd, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(itself.st_mode)) continue;
-    names.push_back(name);
-  }
-  ::closedir(entries);
-  return {};
-}
-
-std::error_code StagingFolder::RemoveIfLeftover(const std::string& name, const std::vector<FileIdentity>& kept) {
-  struct stat info {};
-  if (::fstatat(folder_->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
-  FoundFile found{S_ISREG(info.st_mode), info.st_uid == ::geteuid(), static_cast<std::uint64_t>(info.st_nlink),
-                  static_cast<std::uint64_t>(info.st_size), IdentityFrom(info)};
-  if (!IsLeftoverCopy(found, kept)) return {};
-  // Only the user can change the folder meanwhile: it is theirs alone, and locked against
-  // other instances.
-  if (::unlinkat(folder_->fd, name.c_str(), 0) != 0) return LastError();
   return {};
 }
 
