@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
-#include <QLayout>
 #include <QLocale>
 #include <QScreen>
 #include <QStyle>
@@ -24,7 +23,11 @@ constexpr int kSizeColumn = 1;
 constexpr int kKindColumn = 2;
 constexpr int kModifiedColumn = 3;
 
-QLocale French() { return {QLocale::French, QLocale::France}; }
+// Built once: it is asked for every cell the chooser paints.
+const QLocale& French() {
+  static const QLocale french(QLocale::French, QLocale::France);
+  return french;
+}
 
 // The chooser's sizes and dates, which Qt writes in the desktop's language whatever the
 // program's, written in French.
