@@ -12,7 +12,8 @@
 #endif
 #ifdef _WIN32
 #include <windows.h>
-#include <sddl.h>
+
+#include "engine/win32/access_list.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -120,24 +121,9 @@ void MakePrivateFolder(const std::string& path) {
   std::filesystem::create_directories(FsPath(path).parent_path());
 #ifdef _WIN32
   // The user's alone, nothing inherited: under wine, a folder that others may enter.
-  HANDLE token = nullptr;
-  std::vector<unsigned char> user(256);
-  DWORD size = 0;
-  LPWSTR sid = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const bool known = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
-                     GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size) &&
-                     ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid);
-  if (token != nullptr) CloseHandle(token);
-  if (!known) throw std::runtime_error("no account to make " + path + " for");
-  const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
-  LocalFree(sid);
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-    throw std::runtime_error("no access list to make " + path + " with");
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  const BOOL made = CreateDirectoryW(FsPath(path).c_str(), &attributes);
-  LocalFree(descriptor);
-  if (!made) throw std::runtime_error("cannot make " + path);
+  win32::PrivateSecurity security(win32::PrivateSecurity::kFolder);
+  if (security.Get() == nullptr) throw std::runtime_error("no access list to make " + path + " with");
+  if (!CreateDirectoryW(FsPath(path).c_str(), security.Get())) throw std::runtime_error("cannot make " + path);
 #else
   if (::mkdir(path.c_str(), 0700) != 0) throw std::runtime_error("cannot make " + path);
 #endif
