@@ -13,12 +13,10 @@
 
 #include "tests/win32_window_probes.h"
 #include "tests/win32_windows_fixture.h"
+#include "windowkit/win32/accessible_object.h"
 
 namespace zelk::win32 {
 namespace {
-
-// Spelled out: mingw-w64's static uuid library gives IID_IAccessible wrong.
-constexpr GUID kIID_IAccessible{0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // The name, role and description a screen reader reads for an object, and how many
 // children it has.

@@ -9,6 +9,7 @@
 
 #include "engine/win32/utf16.h"
 #include "windowkit/accessibility.h"
+#include "windowkit/win32/accessible_object.h"
 #include "windowkit/win32/accessible_option_group.h"
 
 namespace zelk::win32 {
@@ -34,8 +35,6 @@ struct Spoken {
 };
 
 using SharedSpoken = std::shared_ptr<Spoken>;
-
-bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // The control's standard accessible object, with the name and role it says of itself
 // replaced; everything else, children and events included, stays the standard object's.
@@ -139,12 +138,6 @@ class SpokenAccessible final : public IAccessible {
 
  private:
   ~SpokenAccessible() { standard_->Release(); }
-
-  static HRESULT Say(const std::wstring& said, BSTR* text) {
-    if (text == nullptr) return E_POINTER;
-    *text = SysAllocString(said.c_str());
-    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
-  }
 
   LONG references_ = 1;
   IAccessible* standard_;  // owned

@@ -1,9 +1,9 @@
 #include "windowkit/win32/accessible_option_group.h"
 
+#include "windowkit/win32/accessible_object.h"
+
 namespace zelk::win32 {
 namespace {
-
-bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // The standard object of a control or window, as the IDispatch MSAA hands out.
 IDispatch* ClientObject(HWND window) {
@@ -77,8 +77,7 @@ class OptionGroupAccessible final : public IAccessible {
     if (name == nullptr) return E_POINTER;
     *name = nullptr;
     if (!IsSelf(child)) return E_INVALIDARG;
-    *name = SysAllocString(group_.name.c_str());
-    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+    return Say(group_.name, name);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (role == nullptr) return E_POINTER;
