@@ -30,17 +30,9 @@
 namespace zelk::testing {
 namespace {
 
-
 std::string Put(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return path;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A staged "Décrypter" of input, the key and the staging folder in dir, that stops in the
@@ -63,10 +55,10 @@ class EndingSignalTest : public ::testing::TestWithParam<int> {
     image = nullptr;
   }
   void SetUp() override {
-    ::mkdir((dir / "private").c_str(), 0700);
+    MakePrivateFolder(dir / "private");
     // Each signal starts from an empty image, whatever the one before left there.
     if (image->Mounted())
-      for (const std::string& name : Entries(image->Path())) std::filesystem::remove_all(*image / name);
+      for (const std::string& name : EntriesOf(image->Path())) std::filesystem::remove_all(*image / name);
   }
 
   static inline FuseImage* image = nullptr;
@@ -88,14 +80,14 @@ TEST_P(EndingSignalTest, RemovesTheNamedPartialOutputAndTheStagedCopy) {
   ASSERT_TRUE(child.Started());
   if (signal != SIGXFSZ) {
     ASSERT_EQ(child.Heard(), 'w') << "the run did not reach its writes";
-    EXPECT_EQ(Entries(image->Path()).size(), 3u) << "a hidden partial output beside the earlier one";
+    EXPECT_EQ(EntriesOf(image->Path()).size(), 3u) << "a hidden partial output beside the earlier one";
     EXPECT_TRUE(Exists(dir / "private/TEMPZelk")) << "no staging folder, so no staged copy";
     child.Signal(signal);
   }
   const int status = child.Wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
   EXPECT_EQ(ReadBytes(*image / "lettre.txt.zlk"), earlier);
-  EXPECT_EQ(Entries(image->Path()), (std::vector<std::string>{"lettre.txt", "lettre.txt.zlk"}));
+  EXPECT_EQ(EntriesOf(image->Path()), (std::vector<std::string>{"lettre.txt", "lettre.txt.zlk"}));
   EXPECT_FALSE(Exists(dir / "private/TEMPZelk"));
 }
 
@@ -109,7 +101,7 @@ TEST(EndingSignalOutcomeTest, SigquitStillDumpsCoreWhereOneIsEnabled) {
   if (pattern.empty() || pattern.find_first_of("|/%") != std::string::npos)
     GTEST_SKIP() << "NOT CHECKED: cores go to \"" << pattern << "\", not to the process's folder";
   TempDir dir, coreFolder;
-  ::mkdir((dir / "private").c_str(), 0700);
+  MakePrivateFolder(dir / "private");
   const std::string input = dir.Write("lettre.txt", RandomBytes(8 * kTransformBlockSize, 3));
   dir.Write("photo.jpg", Bytes{1, 2, 3});
   ChildProcess child([&] {

@@ -56,7 +56,7 @@ TEST(RemovalTableTest, AFullTableFailsTheRunAndLeavesNothingUnguarded) {
     dir.Write("lettre.txt", Bytes{1, 2, 3});
     dir.Write("photo.jpg", Bytes{1});
     if (c.earlier) dir.Write("lettre.txt.zlk", earlier);
-    ::mkdir((dir / "private").c_str(), 0700);
+    MakePrivateFolder(dir / "private");
     ChildProcess child([&] {
       if (c.unnamedRefused && !RefuseUnnamedFiles()) return 3;
       InstallInterruptCleanup();
@@ -87,7 +87,7 @@ TEST(RemovalTableTest, AFullTableFailsTheRunAndLeavesNothingUnguarded) {
 TEST(RemovalTableTest, StagingStepsWithoutAnEntryFailAndMakeNothing) {
   TempDir dir;
   dir.Write("photo.jpg", Bytes{1});
-  ::mkdir((dir / "private").c_str(), 0700);
+  MakePrivateFolder(dir / "private");
   const std::string folder = dir / "private/TEMPZelk";
   for (bool unnamedRefused : {false, true}) {
     if (unnamedRefused && !kCanRefuseUnnamedFiles) continue;

@@ -16,6 +16,7 @@
 #include "mainwindow/form1_logic.h"
 #include "mainwindow/staging/own_copy.h"
 #include "tests/fake_common_dialog.h"
+#include "tests/form1_logic_fixture.h"
 #include "tests/posix_child.h"
 #include "tests/posix_interposed_calls.h"
 #include "tests/posix_unnamed_files.h"
@@ -25,19 +26,6 @@ namespace zelk::testing {
 namespace {
 
 constexpr uid_t kOtherUser = 65534;  // nobody
-
-// Looks at the staged copy once the run has started.
-class AtRunStart : public Form1View {
- public:
-  AtRunStart(const MainWindowState& state, std::function<void()> action) : state_(state), action_(std::move(action)) {}
-  void FieldChanged(Field field) override {
-    if (field == Field::Pointer && state_.pointer == PointerCode::Hourglass) action_();
-  }
-
- private:
-  const MainWindowState& state_;
-  std::function<void()> action_;
-};
 
 // Whether any descriptor of this process leads to the file of that identity.
 bool HeldByThisProcess(const struct stat& file) {
@@ -53,12 +41,25 @@ class StagedCopyTest : public ::testing::Test {
   StagedCopyTest() {
     input = dir.Write("lettre.txt", Bytes{5, 5, 5});
     key = dir.Write("cle", Bytes{1, 2});
-    ::mkdir((dir / "private").c_str(), 0700);
+    MakePrivateFolder(dir / "private");
   }
   // A staged "Crypter" with xor: data 5 with key 1, 2 gives 4, 7, 4.
   void Stage(Form1Logic& form1) {
     ChooseFiles(form1, input, key);
     form1.State().Check1 = 1;
+  }
+  // Such a command, in a child on a file system without unnamed files, succeeds.
+  void ExpectStagedRunWithoutUnnamedFilesSucceeds() {
+    ChildProcess child([&] {
+      if (!RefuseUnnamedFiles()) return 10;
+      Form1Logic form1(staging);
+      Stage(form1);
+      form1.Click("Command1");
+      return form1.State().Label5 == kSuccessStatus ? 0 : 1;
+    });
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(ReadBytes(input + ".zlk"), (Bytes{4, 7, 4}));
   }
 
   TempDir dir;
@@ -79,13 +80,16 @@ TEST_F(StagedCopyTest, RunReadsACopyWithNoNameThatEndsWithTheCommand) {
       Stage(form1);
       struct stat copy {};
       int problem = 0;
-      AtRunStart look(form1.State(), [&] {
+      // Looks at the staged copy once the run has started.
+      RecordingObserver look;
+      look.state = &form1.State();
+      look.duringRun = [&] {
         const std::string& text4 = form1.State().Text4;
         if (!text4.starts_with("/proc/self/fd/") || ::stat(text4.c_str(), &copy) != 0) problem = 1;
         else if (copy.st_nlink != 0 || (copy.st_mode & 07777) != 0600) problem = 2;
         else if (ReadBytes(text4) != (Bytes{1, 2})) problem = 3;
         else if (!std::filesystem::is_empty(staging)) problem = 4;
-      });
+      };
       form1.SetView(&look);
       form1.Click("Command1");
       if (problem != 0) return problem;
@@ -128,23 +132,13 @@ TEST_F(StagedCopyTest, SignalWhileTheCopyHasItsNameLeavesAtMostAnEmptyCopyOfOurs
     // Only a kill finds the copy with its name: every other signal ending the program waits
     // for the name to go, then removes the folder.
     if (signal == SIGKILL) {
-      std::vector<std::string> left;
-      for (const auto& entry : std::filesystem::directory_iterator(staging)) left.push_back(entry.path().filename());
+      const std::vector<std::string> left = EntriesOf(staging);
       ASSERT_EQ(left.size(), 1u);
       EXPECT_TRUE(IsCopyName(left[0])) << left[0];
       EXPECT_EQ(std::filesystem::file_size(staging + "/" + left[0]), 0u);
 
       // On that same file system, the next staged command.
-      ChildProcess next([&] {
-        if (!RefuseUnnamedFiles()) return 10;
-        Form1Logic form1(staging);
-        Stage(form1);
-        form1.Click("Command1");
-        return form1.State().Label5 == kSuccessStatus ? 0 : 1;
-      });
-      const int nextStatus = next.Wait();
-      EXPECT_TRUE(WIFEXITED(nextStatus) && WEXITSTATUS(nextStatus) == 0) << "wait status " << nextStatus;
-      EXPECT_EQ(ReadBytes(input + ".zlk"), (Bytes{4, 7, 4}));
+      ExpectStagedRunWithoutUnnamedFilesSucceeds();
       std::filesystem::remove(input + ".zlk");
     }
     EXPECT_FALSE(Exists(staging)) << "a copy or the folder stayed";
@@ -156,7 +150,7 @@ TEST_F(StagedCopyTest, SignalWhileTheCopyHasItsNameLeavesAtMostAnEmptyCopyOfOurs
 // of the files chosen, is taken for one a kill left there. Anything else stays.
 TEST_F(StagedCopyTest, WithoutUnnamedFilesOnlyAnEmptyCopyOfOursIsTakenForALeftover) {
   if (!kCanRefuseUnnamedFiles) GTEST_SKIP() << "NOT CHECKED: unnamed files cannot be refused here";
-  ::mkdir(staging.c_str(), 0700);
+  MakePrivateFolder(staging);
   const std::string inside = staging + "/";
   auto put = [&](const std::string& name, const Bytes& bytes) { dir.Write("private/TEMPZelk/" + name, bytes); };
   put(".zelk-copie-0123456789abcdef", Bytes{});              // the one a kill left
@@ -175,16 +169,7 @@ TEST_F(StagedCopyTest, WithoutUnnamedFilesOnlyAnEmptyCopyOfOursIsTakenForALeftov
   }
   std::vector<std::string> kept = EntriesOf(staging);
   std::erase(kept, ".zelk-copie-0123456789abcdef");
-  ChildProcess child([&] {
-    if (!RefuseUnnamedFiles()) return 10;
-    Form1Logic form1(staging);
-    Stage(form1);
-    form1.Click("Command1");
-    return form1.State().Label5 == kSuccessStatus ? 0 : 1;
-  });
-  const int status = child.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-  EXPECT_EQ(ReadBytes(input + ".zlk"), (Bytes{4, 7, 4}));
+  ExpectStagedRunWithoutUnnamedFilesSucceeds();
   EXPECT_EQ(EntriesOf(staging), kept);
   EXPECT_EQ(ReadBytes(dir / "lié.txt"), Bytes{});
 }
