@@ -79,36 +79,17 @@ TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsRefusedAndItsListLeftAsItIs
 // that Windows sees another owner, as on a machine where another user made it first; false
 // when that cannot be done here.
 bool GiveToAnotherAccount(const std::string& folder) {
-  using UnixFileName = char*(CDECL*)(LPCWSTR);
-  auto unixFileName = reinterpret_cast<UnixFileName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unixFileName == nullptr) return false;
-  char* unixPath = unixFileName(Win32Path(folder).value().c_str());
-  if (unixPath == nullptr) return false;
-  std::wstring command = L"/bin/chown 65534:65534 \"" + Wide(unixPath) + L"\"";
-  HeapFree(GetProcessHeap(), 0, unixPath);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(L"Z:\\bin\\chown", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!RunUnixShell("chown 65534:65534 \"$1\"", {UnixPath(folder)})) return false;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(Win32Path(folder).value().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  // Wine neither waits for a Unix program nor gives back its exit code: the owner Windows
-  // reads tells when it has run.
-  for (int wait = 0; wait < 100; ++wait, Sleep(50)) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(Win32Path(folder).value().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-      return false;
-    LPWSTR sid = nullptr;
-    const bool others = owner != nullptr && ConvertSidToStringSidW(owner, &sid) && sid != UserSid();
-    if (sid != nullptr) LocalFree(sid);
-    LocalFree(descriptor);
-    if (others) return true;
-  }
-  return false;
+  LPWSTR sid = nullptr;
+  const bool others = owner != nullptr && ConvertSidToStringSidW(owner, &sid) && sid != UserSid();
+  if (sid != nullptr) LocalFree(sid);
+  LocalFree(descriptor);
+  return others;
 }
 
 // A staging folder another account owns (made there first, to watch or swap keys) is not
