@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "mainwindow/form1_logic.h"
@@ -12,6 +13,21 @@
 #include "tests/temp_dir.h"
 
 namespace zelk::testing {
+
+// A command refused at staging, for why: the failure sentence, no key read at all (Text4
+// empty), and no output made.
+inline ::testing::AssertionResult RefusedAtStaging(const Form1Logic& form1, std::errc why) {
+  const MainWindowState& state = form1.State();
+  const RunFailure& failure = form1.LastFailure();
+  if (state.Label5 != kFailureStatus) return ::testing::AssertionFailure() << "the status reads " << state.Label5;
+  if (!state.Text4.empty()) return ::testing::AssertionFailure() << "a key was read: " << state.Text4;
+  if (failure.step != FailedStep::Staging || failure.error != why)
+    return ::testing::AssertionFailure() << "failed at step " << static_cast<int>(failure.step) << " ("
+                                         << failure.error.message() << "), not at staging for "
+                                         << std::make_error_code(why).message();
+  if (Exists(state.Text2)) return ::testing::AssertionFailure() << "an output was made: " << state.Text2;
+  return ::testing::AssertionSuccess();
+}
 
 // Remembers what the window would have been told, and lets a test look around mid-run.
 class RecordingObserver : public Form1View {

@@ -140,12 +140,8 @@ TEST_F(Form1LogicTest, StagingOnAFullDiskFailsWithoutReadingTheChosenKey) {
     ChooseFiles(onFullDisk, state().Text1, dir.Write("cle", key));
     onFullDisk.State().Check1 = 1;
     onFullDisk.Click("Command1");
-    EXPECT_EQ(onFullDisk.State().Label5, kFailureStatus);
-    EXPECT_EQ(onFullDisk.State().Text4, "");
-    EXPECT_EQ(onFullDisk.LastFailure().step, FailedStep::Staging);
-    EXPECT_EQ(onFullDisk.LastFailure().error, std::errc::no_space_on_device) << onFullDisk.LastFailure().error.message();
+    EXPECT_TRUE(RefusedAtStaging(onFullDisk, std::errc::no_space_on_device));
     EXPECT_FALSE(Exists(small / "TEMPZelk/cle"));
-    EXPECT_FALSE(Exists(state().Text2));
     EXPECT_EQ(ReadBytes(dir / "cle"), key);
   }
 }

@@ -238,11 +238,7 @@ TEST_F(StagedCopyTest, RefusedStagingFolderReadsNoKeyAtAll) {
     Stage(form1);
     form1.State().Text4 = key;  // what an earlier unstaged command left
     form1.Click("Command1");
-    EXPECT_EQ(form1.State().Label5, kFailureStatus);
-    EXPECT_EQ(form1.State().Text4, "");
-    EXPECT_EQ(form1.LastFailure().step, FailedStep::Staging);
-    EXPECT_EQ(form1.LastFailure().error, c.why) << form1.LastFailure().error.message();
-    EXPECT_FALSE(Exists(input + ".zlk"));
+    EXPECT_TRUE(RefusedAtStaging(form1, c.why));
     EXPECT_EQ(ReadBytes(c.planted), Bytes{99});
   }
 }

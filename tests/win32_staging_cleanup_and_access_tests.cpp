@@ -20,6 +20,7 @@
 #include "tests/win32_path_spellings.h"
 #include "tests/win32_unix_side.h"
 #include "tests/fake_common_dialog.h"
+#include "tests/form1_logic_fixture.h"
 
 namespace zelk::testing {
 
@@ -107,11 +108,7 @@ TEST(Win32FileSystemTest, StagingFolderOfAnotherAccountIsNotUsed) {
   ChooseFiles(form1, dir.Write("lettre.txt", Bytes{5, 5}), dir.Write("clé.bin", Bytes{3}));
   form1.State().Check1 = 1;
   form1.Click("Command1");
-  EXPECT_EQ(form1.State().Label5, kFailureStatus);
-  EXPECT_EQ(form1.State().Text4, "");
-  EXPECT_EQ(form1.LastFailure().step, FailedStep::Staging);
-  EXPECT_EQ(form1.LastFailure().error, std::errc::permission_denied) << form1.LastFailure().error.message();
-  EXPECT_FALSE(Exists(dir / "lettre.txt.zlk"));
+  EXPECT_TRUE(RefusedAtStaging(form1, std::errc::permission_denied));
   EXPECT_EQ(ReadBytes(planted), Bytes{99});
   EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"clé.bin"});
 }

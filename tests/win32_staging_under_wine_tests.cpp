@@ -49,13 +49,6 @@ class Win32StagingUnderWineTest : public ::testing::Test {
     for (const std::string& path : paths) unixPaths.push_back(UnixPath(path));
     return RunUnixShell(script, unixPaths).has_value();
   }
-  void ExpectRefused(const MainWindowState& state, std::errc why) {
-    EXPECT_EQ(state.Label5, kFailureStatus);
-    EXPECT_EQ(state.Text4, "");
-    EXPECT_EQ(form1->LastFailure().step, FailedStep::Staging);
-    EXPECT_EQ(form1->LastFailure().error, why) << form1->LastFailure().error.message();
-    EXPECT_FALSE(Exists(input + ".zlk"));
-  }
 
   TempDir dir;
   UnixLinksRemoved links{dir};
@@ -71,7 +64,8 @@ TEST_F(Win32StagingUnderWineTest, FolderLeftOpenToOthersIsRefusedAndKeepsItsMode
     SCOPED_TRACE(mode);
     ASSERT_TRUE(Unix("mkdir -p \"$1\" && chmod " + std::string(mode) + " \"$1\"", {staging}));
     dir.Write("TEMPZelk/notes.txt", "à faire");
-    ExpectRefused(Run(), std::errc::permission_denied);
+    Run();
+    EXPECT_TRUE(RefusedAtStaging(*form1, std::errc::permission_denied));
     EXPECT_EQ(UnixMode(staging), std::stoul(mode, nullptr, 8));
     EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"notes.txt"});
     ASSERT_TRUE(Unix("rm -r \"$1\"", {staging}));
@@ -87,7 +81,8 @@ TEST_F(Win32StagingUnderWineTest, UnixLinkAsTheFolderIsRefusedAndWhereItLeadsIsL
     const std::string elsewhere = dir / "cible";
     ASSERT_TRUE(Unix("mkdir -m" + std::string(target.mode) + " \"$1\" && ln -s \"$1\" \"$2\"", {elsewhere, staging}));
     if (target.holdsAFile) dir.Write("cible/.zelk-copie-0123456789abcdef", Bytes{});
-    ExpectRefused(Run(), std::errc::too_many_symbolic_link_levels);
+    Run();
+    EXPECT_TRUE(RefusedAtStaging(*form1, std::errc::too_many_symbolic_link_levels));
     ASSERT_TRUE(Exists(elsewhere)) << "the folder the link led to was removed";
     EXPECT_EQ(UnixMode(elsewhere), std::stoul(target.mode, nullptr, 8));
     EXPECT_EQ(EntriesOf(elsewhere).size(), target.holdsAFile ? 1u : 0u);
