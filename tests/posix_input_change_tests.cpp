@@ -17,6 +17,7 @@
 
 #include "mainwindow/form1_logic.h"
 #include "tests/posix_interposed_calls.h"
+#include "tests/reference_rule.h"
 #include "tests/temp_dir.h"
 #include "tests/fake_common_dialog.h"
 #include "engine/transform.h"
@@ -123,8 +124,7 @@ TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) 
       ASSERT_TRUE(change.done) << "the input was never read";
       EXPECT_EQ(!result, succeeds) << result.message();
       if (succeeds) {
-        Transform({dir.Write("ancienne.txt", original), dir / "attendu.zlk", dir / "cle"}, mode);
-        EXPECT_EQ(ReadBytes(output), ReadBytes(dir / "attendu.zlk"));
+        EXPECT_EQ(ReadBytes(output), ReferenceOutput(original, {0, 1, 2}, mode));
       } else {
         EXPECT_EQ(ReadBytes(output), earlier);
         EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cle", "lettre.txt", "lettre.txt.zlk"}));

@@ -21,6 +21,7 @@
 #include "tests/posix_child.h"
 #include "tests/posix_ext4_image.h"
 #include "tests/posix_interposed_calls.h"
+#include "tests/reference_rule.h"
 #include "tests/temp_dir.h"
 
 namespace zelk::testing {
@@ -106,11 +107,7 @@ struct Folder {
   std::string key = dir.Write("cle", Bytes{5, 6, 7});
   Folder() { ::utimensat(AT_FDCWD, input.c_str(), kLongAgo, 0); }
   // What a whole run of the input as it was gives.
-  Bytes Expected() {
-    TempDir other;
-    Transform({other.Write("a", original), other / "a.zlk", key}, CipherMode::Xor);
-    return ReadBytes(other / "a.zlk");
-  }
+  Bytes Expected() const { return ReferenceOutput(original, {5, 6, 7}, CipherMode::Xor); }
 };
 
 TEST(InputWriterTest, AWriterLetInFailsTheRunAndReadersChangeNothing) {
