@@ -33,19 +33,6 @@ struct Change {
   bool done = false;
 };
 
-// The lease refused with error, as for another owner's file (EACCES) or on a file system
-// that takes none (EINVAL); 0 leaves it to the kernel.
-CallHooks LeaseRefused(int error) {
-  CallHooks hooks;
-  if (error == 0) return hooks;
-  hooks.fcntl = [error](int fd, int command, unsigned long argument) {
-    if (command != F_SETLEASE || argument == F_UNLCK) return real::fcntl(fd, command, argument);
-    errno = error;
-    return -1;
-  };
-  return hooks;
-}
-
 // Makes the change as soon as a read of that file has returned bytes.
 CallHooks AfterFirstRead(Change& change) {
   CallHooks hooks;

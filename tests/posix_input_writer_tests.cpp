@@ -88,16 +88,6 @@ CallHooks OtherProgramAtFirstRead(const std::string& input, const Act& act, int&
   return hooks;
 }
 
-CallHooks LeaseRefused(int error) {
-  CallHooks hooks;
-  hooks.fcntl = [error](int fd, int command, unsigned long argument) {
-    if (command != F_SETLEASE || argument == F_UNLCK) return real::fcntl(fd, command, argument);
-    errno = error;
-    return -1;
-  };
-  return hooks;
-}
-
 struct Folder {
   TempDir dir;
   const Bytes original = RandomBytes(kInputSize, 8);

@@ -10,6 +10,7 @@
 // arguments (fcntl) has a row of its own, with fixed parameters: its stand-in, which must
 // take the C library's "...", is written by hand.
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <sys/types.h>
 
@@ -71,6 +72,19 @@ inline auto FailingWith(int error) {
     errno = error;
     return -1;
   };
+}
+
+// Hooks that refuse a read lease with error, as for another owner's file (EACCES) or on a
+// file system that takes none (EINVAL); 0 leaves it to the kernel.
+inline CallHooks LeaseRefused(int error) {
+  CallHooks hooks;
+  if (error == 0) return hooks;
+  hooks.fcntl = [error](int fd, int command, unsigned long argument) {
+    if (command != F_SETLEASE || argument == F_UNLCK) return real::fcntl(fd, command, argument);
+    errno = error;
+    return -1;
+  };
+  return hooks;
 }
 
 }  // namespace zelk::testing
