@@ -97,7 +97,8 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (id == IDOK) {  // Enter: the focused button, there is no default one
         win32::ClickFocusedButton(window_);
       } else if (HIWORD(wParam) == BN_CLICKED) {
-        if (const win32::BuiltControl* control = win32::ControlWithId(controls_, id)) Clicked(*control);
+        win32::ForwardClick(controls_, id, [this](const char* name) { logic_.Click(name); },
+                            [this](const char* name, bool checked) { logic_.Toggled(name, checked); });
       }
       return 0;  // IDCANCEL, Escape, does nothing
     }
@@ -132,12 +133,6 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
-}
-
-void Form1::Clicked(const win32::BuiltControl& control) {
-  if (!IsTwoState(control.row->kind)) return logic_.Click(control.row->name);
-  logic_.Toggled(control.row->name, IsChecked(control.window));
-  if (control.row->kind == ControlKind::OptionButton) win32::KeepTabOnSelectedOption(controls_);
 }
 
 void Form1::EndProgram() { PostQuitMessage(0); }  // the About window ends with the program

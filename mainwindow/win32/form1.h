@@ -45,7 +45,6 @@ class Form1 : public Form1View {
   template <class Window>
   friend LRESULT CALLBACK win32::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void Clicked(const win32::BuiltControl& control);
   void DrawBanner(const DRAWITEMSTRUCT& item) const;
 
   Form1Logic logic_;

@@ -105,4 +105,13 @@ void KeepTabOnSelectedOption(const std::vector<BuiltControl>& controls) {
   }
 }
 
+void ForwardClick(const std::vector<BuiltControl>& controls, int id, const std::function<void(const char*)>& clicked,
+                  const std::function<void(const char*, bool)>& toggled) {
+  const BuiltControl* control = ControlWithId(controls, id);
+  if (control == nullptr) return;
+  if (!IsTwoState(control->row->kind)) return clicked(control->row->name);
+  toggled(control->row->name, IsChecked(control->window));
+  if (control->row->kind == ControlKind::OptionButton) KeepTabOnSelectedOption(controls);
+}
+
 }  // namespace zelk::win32

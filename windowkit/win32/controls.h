@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -37,5 +38,11 @@ const BuiltControl* ControlWithId(const std::vector<BuiltControl>& controls, int
 bool IsChecked(HWND button);
 // Tab reaches the option group on its selected button: call when the selection changes.
 void KeepTabOnSelectedOption(const std::vector<BuiltControl>& controls);
+// A click the window was told of (BN_CLICKED) on the control of that command id, as Qt's
+// kit forwards its buttons: a two-state control's new state to toggled, the Tab stop
+// following an option's selection; any other control's click to clicked. None for an id of
+// no control.
+void ForwardClick(const std::vector<BuiltControl>& controls, int id, const std::function<void(const char*)>& clicked,
+                  const std::function<void(const char*, bool)>& toggled);
 
 }  // namespace zelk::win32
