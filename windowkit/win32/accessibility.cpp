@@ -157,6 +157,8 @@ LRESULT CALLBACK SpeakingProcedure(HWND control, UINT message, WPARAM wParam, LP
       return result;
     }
   } else if (message == WM_NCDESTROY) {
+    // Windows asks for a window's properties to be removed before it is gone.
+    RemovePropW(control, kSpokenProperty);
     RemoveWindowSubclass(control, &SpeakingProcedure, kSubclassId);
     delete spoken;
   }
