@@ -219,9 +219,8 @@ void ExposeToAssistiveTechnology(HWND window, const std::vector<BuiltControl>& c
       const auto index = static_cast<std::size_t>(group - groups.data());
       spoken.group = groupWindows[index];
       // MSAA has no place in a set: the description says it, as a screen reader would.
-      const std::vector<HWND>& members = groupWindows[index]->members;
-      const auto place = static_cast<std::size_t>(std::find(members.begin(), members.end(), control.window) - members.begin());
-      spoken.description = Widen(PlaceInGroup(place, members.size()));
+      const auto place = static_cast<std::size_t>(std::ranges::find(group->members, control.row) - group->members.begin());
+      spoken.description = Widen(PlaceInGroup(place, group->members.size()));
     }
     if (!spoken.name.empty() || spoken.role != 0 || spoken.group) Speak(control.window, std::move(spoken));
     if (IsLiveStatus(table, control.row->name)) MarkLive(control.window);
