@@ -1,16 +1,21 @@
 #include "tests/posix_tools.h"
 
 #include <fcntl.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelk::testing {
+namespace {
 
+// The tool's path.
 std::optional<std::string> Tool(const std::string& name) {
   for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"})
     if (::access((folder + name).c_str(), X_OK) == 0) return folder + name;
   return std::nullopt;
 }
+
+}  // namespace
 
 bool RunTool(const std::vector<std::string>& command, std::string* output) {
   std::optional<std::string> tool = Tool(command[0]);
