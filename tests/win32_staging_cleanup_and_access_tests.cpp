@@ -64,7 +64,7 @@ TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsRefusedAndItsListLeftAsItIs
   TempDir dir;
   const std::string folder = dir / "TEMPZelk";
   ASSERT_TRUE(CreateDirectoryW(Win32Path(folder).value().c_str(), nullptr));
-  if (!RunUnixShell("chmod 777 \"$1\"", {UnixPath(folder)})) GTEST_SKIP() << "NOT CHECKED: not under wine";
+  if (!RunUnixShellOn("chmod 777 \"$1\"", {folder})) GTEST_SKIP() << "NOT CHECKED: not under wine";
 
   listsGiven = 0;
   StagingFolder fs;
@@ -80,7 +80,7 @@ TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsRefusedAndItsListLeftAsItIs
 // that Windows sees another owner, as on a machine where another user made it first; false
 // when that cannot be done here.
 bool GiveToAnotherAccount(const std::string& folder) {
-  if (!RunUnixShell("chown 65534:65534 \"$1\"", {UnixPath(folder)})) return false;
+  if (!RunUnixShellOn("chown 65534:65534 \"$1\"", {folder})) return false;
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (GetNamedSecurityInfoW(Win32Path(folder).value().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,

@@ -44,11 +44,6 @@ class Win32StagingUnderWineTest : public ::testing::Test {
     form1->SetView(nullptr);
     return form1->State();
   }
-  bool Unix(const std::string& script, const std::vector<std::string>& paths) {
-    std::vector<std::string> unixPaths;
-    for (const std::string& path : paths) unixPaths.push_back(UnixPath(path));
-    return RunUnixShell(script, unixPaths).has_value();
-  }
 
   TempDir dir;
   UnixLinksRemoved links{dir};
@@ -62,13 +57,13 @@ class Win32StagingUnderWineTest : public ::testing::Test {
 TEST_F(Win32StagingUnderWineTest, FolderLeftOpenToOthersIsRefusedAndKeepsItsMode) {
   for (const char* mode : {"755", "777", "1777"}) {
     SCOPED_TRACE(mode);
-    ASSERT_TRUE(Unix("mkdir -p \"$1\" && chmod " + std::string(mode) + " \"$1\"", {staging}));
+    ASSERT_TRUE(RunUnixShellOn("mkdir -p \"$1\" && chmod " + std::string(mode) + " \"$1\"", {staging}));
     dir.Write("TEMPZelk/notes.txt", "à faire");
     Run();
     EXPECT_TRUE(RefusedAtStaging(*form1, std::errc::permission_denied));
     EXPECT_EQ(UnixMode(staging), std::stoul(mode, nullptr, 8));
     EXPECT_EQ(EntriesOf(staging), std::vector<std::string>{"notes.txt"});
-    ASSERT_TRUE(Unix("rm -r \"$1\"", {staging}));
+    ASSERT_TRUE(RunUnixShellOn("rm -r \"$1\"", {staging}));
   }
 }
 
@@ -79,7 +74,7 @@ TEST_F(Win32StagingUnderWineTest, UnixLinkAsTheFolderIsRefusedAndWhereItLeadsIsL
   for (const auto& target : targets) {
     SCOPED_TRACE(std::string(target.mode) + (target.holdsAFile ? " with a file named like a copy" : " empty"));
     const std::string elsewhere = dir / "cible";
-    ASSERT_TRUE(Unix("mkdir -m" + std::string(target.mode) + " \"$1\" && ln -s \"$1\" \"$2\"", {elsewhere, staging}));
+    ASSERT_TRUE(RunUnixShellOn("mkdir -m" + std::string(target.mode) + " \"$1\" && ln -s \"$1\" \"$2\"", {elsewhere, staging}));
     if (target.holdsAFile) dir.Write("cible/.zelk-copie-0123456789abcdef", Bytes{});
     Run();
     EXPECT_TRUE(RefusedAtStaging(*form1, std::errc::too_many_symbolic_link_levels));
@@ -87,7 +82,7 @@ TEST_F(Win32StagingUnderWineTest, UnixLinkAsTheFolderIsRefusedAndWhereItLeadsIsL
     EXPECT_EQ(UnixMode(elsewhere), std::stoul(target.mode, nullptr, 8));
     EXPECT_EQ(EntriesOf(elsewhere).size(), target.holdsAFile ? 1u : 0u);
     EXPECT_EQ(RunUnixShell("readlink \"$1\"", {UnixPath(staging)}), UnixPath(elsewhere) + "\n");
-    ASSERT_TRUE(Unix("rm -r \"$1\" \"$2\"", {elsewhere, staging}));
+    ASSERT_TRUE(RunUnixShellOn("rm -r \"$1\" \"$2\"", {elsewhere, staging}));
   }
 }
 
@@ -95,7 +90,7 @@ TEST_F(Win32StagingUnderWineTest, UnixLinkAsTheFolderIsRefusedAndWhereItLeadsIsL
 // TEMPZelk, so the run stages there, and leaves it, empty or not, as it did not make it.
 TEST_F(Win32StagingUnderWineTest, FolderUnderAnotherCaseOfTheNameIsUsedAndKept) {
   const std::string other = dir / "tempzelk";
-  ASSERT_TRUE(Unix("mkdir -m700 \"$1\"", {other}));
+  ASSERT_TRUE(RunUnixShellOn("mkdir -m700 \"$1\"", {other}));
   EXPECT_EQ(Run().Label5, kSuccessStatus);
   EXPECT_EQ(ReadBytes(input + ".zlk"), (Bytes{6, 6}));
   ASSERT_TRUE(Exists(other)) << "the user's folder was removed";
@@ -109,7 +104,7 @@ TEST_F(Win32StagingUnderWineTest, AnotherFileRenamedOntoTheCopyIsNotReadAsTheKey
   const std::string theirs = dir.Write("leur clé", Bytes{9});
   bool renamed = false;
   const MainWindowState& state = Run([&] {
-    renamed = Unix("mv -f \"$1\" \"$2\"", {theirs, form1->State().Text4});
+    renamed = RunUnixShellOn("mv -f \"$1\" \"$2\"", {theirs, form1->State().Text4});
   });
   ASSERT_TRUE(renamed);
   EXPECT_EQ(state.Label5, kFailureStatus);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,14 @@ inline std::optional<std::string> RunUnixShell(const std::string& script, const 
   return std::string(out.begin(), out.end());
 }
 
+// RunUnixShell with Windows paths, each handed to the script as the Unix path wine maps it
+// to; whether the script ran and ended with 0.
+inline bool RunUnixShellOn(const std::string& script, const std::vector<std::string>& windowsPaths) {
+  std::vector<std::string> unixPaths;
+  for (const std::string& path : windowsPaths) unixPaths.push_back(UnixPath(path));
+  return RunUnixShell(script, unixPaths).has_value();
+}
+
 // The permission bits (07777) of what path names, links not followed; none when it cannot be
 // read.
 inline std::optional<std::uint32_t> UnixMode(const std::string& path) {
@@ -104,16 +113,13 @@ class UnixLinksRemoved {
 inline std::optional<std::uint32_t> WineServerUmask() {
   // Wine's server opens the files its programs ask for: the status it reads as its own
   // (/proc/self) is the server's. \\?\unix\ reaches it whatever drives the prefix maps.
-  HANDLE status = CreateFileW(LR"(\\?\unix\proc\self\status)", GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-  if (status == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string text(4096, '\0');
-  DWORD got = 0;
-  const BOOL read = ReadFile(status, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
-  CloseHandle(status);
-  if (!read) return std::nullopt;
-  text.resize(got);
+  std::string text;
+  try {
+    const Bytes status = ReadBytes(R"(\\?\unix\proc\self\status)");
+    text.assign(status.begin(), status.end());
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
   constexpr std::string_view kField = "\nUmask:";
   const std::size_t at = text.find(kField);
   if (at == std::string::npos) return std::nullopt;

@@ -27,9 +27,6 @@ class Win32UsersUmaskTest : public ::testing::Test {
     if (UnixPath(dir.Path()).empty()) GTEST_SKIP() << "NOT CHECKED: not under wine";
     ASSERT_EQ(WineServerUmask(), 022u) << "not run by tests/win32_umask_session";
   }
-  bool Chmod(const std::string& mode, const std::string& path) {
-    return RunUnixShell("chmod " + mode + " \"$1\"", {UnixPath(path)}).has_value();
-  }
 
   TempDir dir;
   UnixLinksRemoved links{dir};
@@ -87,10 +84,10 @@ TEST_F(Win32UsersUmaskTest, OutputIsNeverTheOthersToRead) {
     const std::string input = dir.Write("lettre.txt", RandomBytes(3000, 5));
     const std::string output = input + ".zlk";
     std::filesystem::remove(FsPath(output));
-    ASSERT_TRUE(Chmod(c.input, input));
+    ASSERT_TRUE(RunUnixShellOn(std::string("chmod ") + c.input + " \"$1\"", {input}));
     if (c.earlier != nullptr) {
       dir.Write("lettre.txt.zlk", Bytes{1});
-      ASSERT_TRUE(Chmod(c.earlier, output));
+      ASSERT_TRUE(RunUnixShellOn(std::string("chmod ") + c.earlier + " \"$1\"", {output}));
     }
     temporaryMode.reset();
     RunFailure failure;
