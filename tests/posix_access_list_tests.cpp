@@ -33,10 +33,6 @@ bool SetList(const std::string& path, const char* text, acl_type_t type = ACL_TY
   return set;
 }
 
-bool BecomeUser(uid_t user, gid_t group) {
-  return ::setgroups(1, &group) == 0 && ::setresgid(group, group, group) == 0 && ::setresuid(user, user, user) == 0;
-}
-
 // Whether the peer, a user of its own, may open the file for reading.
 bool PeerReads(const std::string& path) {
   ChildProcess reader([&] {

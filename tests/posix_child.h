@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <grp.h>
 #include <functional>
 #include <poll.h>
 #include <sys/resource.h>
@@ -78,6 +79,12 @@ class ChildProcess {
   bool reaped_ = false;
   static inline ChildProcess* current_ = nullptr;
 };
+
+// Child side: becomes user for good, in group and no other, as root can; false when it could
+// not.
+inline bool BecomeUser(uid_t user, gid_t group) {
+  return ::setgroups(1, &group) == 0 && ::setresgid(group, group, group) == 0 && ::setresuid(user, user, user) == 0;
+}
 
 // Child side: from here on, the first write past a few blocks of the run's output stops the
 // child there (SIGXFSZ), which tells the parent 'w' and waits for a signal. With

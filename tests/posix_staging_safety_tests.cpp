@@ -17,6 +17,7 @@
 namespace zelk {
 namespace {
 
+using testing::BecomeUser;
 using testing::Bytes;
 using testing::ChooseFiles;
 using testing::ChildProcess;
@@ -53,12 +54,6 @@ class InterferingStagingFolder : public StagingFolder {
     return StagingFolder::CopyKey(source, maxBytes);
   }
 };
-
-// Becomes the other user, for good, in a child process.
-bool BecomeOtherUser() {
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
-         ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
-}
 
 class StagingSafetyTest : public ::testing::Test {
  protected:
@@ -233,7 +228,7 @@ TEST_F(StagingSafetyTest, AnotherUserInASharedStickyFolderCannotInterfere) {
   int swapResult = -1;
   stagingFolder.beforeCopy = [&] {
     ChildProcess other([&] {
-      if (!BecomeOtherUser()) return 2;
+      if (!BecomeUser(kOtherUser, kOtherUser)) return 2;
       ::mkdir((shared + "/evil").c_str(), 0755);
       ::close(::open((shared + "/evil/cle").c_str(), O_WRONLY | O_CREAT, 0644));
       if (::rename(staging.c_str(), (shared + "/moved").c_str()) == 0) return 0;
@@ -249,7 +244,7 @@ TEST_F(StagingSafetyTest, AnotherUserInASharedStickyFolderCannotInterfere) {
 
   // They made the folder first, open to all, with a key of theirs inside.
   ChildProcess other([&] {
-    if (!BecomeOtherUser()) return 2;
+    if (!BecomeUser(kOtherUser, kOtherUser)) return 2;
     if (::mkdir(staging.c_str(), 0777) != 0 || ::chmod(staging.c_str(), 0777) != 0) return 1;
     int fd = ::open((staging + "/cle").c_str(), O_WRONLY | O_CREAT, 0666);
     return fd >= 0 && ::write(fd, "c", 1) == 1 && ::close(fd) == 0 ? 0 : 1;
