@@ -106,7 +106,7 @@ BOOL WINAPI ReadFileThenAct(HANDLE file, LPVOID buffer, DWORD size, LPDWORD got,
 }
 
 TEST(Win32InputChangeTest, NoOtherProgramMayWriteTheInputDuringTheRunAndReadersMayRead) {
-  if (realReadFile == nullptr) realReadFile = PatchImport<ReadFileFunction>("ReadFile", &ReadFileThenAct);
+  ImportPatched<ReadFileFunction> patched("ReadFile", &ReadFileThenAct, realReadFile);
   ASSERT_NE(realReadFile, nullptr);
   struct Case {
     const char* what;

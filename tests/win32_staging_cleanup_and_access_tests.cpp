@@ -58,8 +58,7 @@ std::wstring UserSid() {
 // and its access list is left as it is: it may be the user's choice, or that of a folder a
 // link led to. Opened up on the Unix side, as wine reports the list from the folder's mode.
 TEST(Win32FileSystemTest, StagingFolderOpenToOthersIsRefusedAndItsListLeftAsItIs) {
-  if (realSetSecurityInfo == nullptr)
-    realSetSecurityInfo = PatchImport<decltype(&SetSecurityInfo)>("SetSecurityInfo", &WatchedSetSecurityInfo);
+  ImportPatched<decltype(&SetSecurityInfo)> patched("SetSecurityInfo", &WatchedSetSecurityInfo, realSetSecurityInfo);
   ASSERT_NE(realSetSecurityInfo, nullptr);
   TempDir dir;
   const std::string folder = dir / "TEMPZelk";
