@@ -137,20 +137,10 @@ TEST(EndingSignalOutcomeTest, ALeaseBreakEndsTheRunNotTheProgram) {
   const std::string key = dir.Write("photo.jpg", Bytes{1});
   ChildProcess run([&] {
     InstallInterruptCleanup();
-    bool written = false;
-    CallHooks hooks;
-    hooks.read = [&](int fd, void* buffer, size_t size) {
-      const ssize_t got = real::read(fd, buffer, size);
-      struct stat info {}, inputInfo {};
-      if (got > 0 && !written && ::fstat(fd, &info) == 0 && ::stat(input.c_str(), &inputInfo) == 0 &&
-          info.st_ino == inputInfo.st_ino) {
-        written = true;
-        ChildProcess writer([&] { return ::open(input.c_str(), O_WRONLY) >= 0 ? 0 : 1; });
-        writer.Wait();
-      }
-      return got;
-    };
-    ArmedCalls armed(hooks);
+    ArmedCalls armed(AtFirstReadOf(input, [&] {
+      ChildProcess writer([&] { return ::open(input.c_str(), O_WRONLY) >= 0 ? 0 : 1; });
+      writer.Wait();
+    }));
     const RunFailure failure = Transform({input, dir / "lettre.txt.zlk", key}, CipherMode::Xor);
     return failure.error == make_error_code(Refusal::InputChanged) ? 0 : 1;
   });

@@ -25,30 +25,6 @@
 namespace zelk::testing {
 namespace {
 
-// What another program does, once, after the first read of the file of this identity.
-struct Change {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::function<void()> action;
-  bool done = false;
-};
-
-// Makes the change as soon as a read of that file has returned bytes.
-CallHooks AfterFirstRead(Change& change) {
-  CallHooks hooks;
-  hooks.read = [&change](int fd, void* buffer, size_t size) {
-    ssize_t got = real::read(fd, buffer, size);
-    struct stat info {};
-    if (got > 0 && !change.done && ::fstat(fd, &info) == 0 && info.st_dev == change.device &&
-        info.st_ino == change.inode) {
-      change.done = true;
-      change.action();
-    }
-    return got;
-  };
-  return hooks;
-}
-
 TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) {
   const Bytes original = RandomBytes(3 * kTransformBlockSize + 5, 1);
   const Bytes earlier{9, 9, 9};
@@ -98,17 +74,18 @@ TEST(InputChangeTest, InputChangedWhileReadIsNoSuccessAndKeepsTheEarlierOutput) 
       const std::string input = dir.Write("lettre.txt", original);
       const std::string output = dir.Write("lettre.txt.zlk", earlier);
       ASSERT_EQ(::utimensat(AT_FDCWD, input.c_str(), old, 0), 0);
-      struct stat info {};
-      ASSERT_EQ(::stat(input.c_str(), &info), 0);
-      Change change{info.st_dev, info.st_ino, [&] { c.change(input); }};
+      bool changed = false;
       const std::string key = dir.Write("cle", Bytes{0, 1, 2});
       std::error_code result;
       {
         ArmedCalls noLease(LeaseRefused(leaseError));
-        ArmedCalls armed(AfterFirstRead(change));
+        ArmedCalls armed(AtFirstReadOf(input, [&] {
+          changed = true;
+          c.change(input);
+        }));
         result = Transform({input, output, key}, mode).error;
       }
-      ASSERT_TRUE(change.done) << "the input was never read";
+      ASSERT_TRUE(changed) << "the input was never read";
       EXPECT_EQ(!result, succeeds) << result.message();
       if (succeeds) {
         EXPECT_EQ(ReadBytes(output), ReferenceOutput(original, {0, 1, 2}, mode));
@@ -127,11 +104,8 @@ TEST(InputChangeTest, CommandShowsTheFailureSentence) {
   MainWindowState& s = form1.State();
   ChooseFiles(form1, dir.Write("lettre.txt", RandomBytes(2 * kTransformBlockSize, 2)), dir.Write("photo.jpg", Bytes{1, 2, 3}));
   for (bool encrypt : {true, false}) {
-    struct stat info {};
-    ASSERT_EQ(::stat(s.Text1.c_str(), &info), 0);
-    Change change{info.st_dev, info.st_ino, [&] { std::filesystem::resize_file(s.Text1, 100); }};
     {
-      ArmedCalls armed(AfterFirstRead(change));
+      ArmedCalls armed(AtFirstReadOf(s.Text1, [&] { std::filesystem::resize_file(s.Text1, 100); }));
       if (encrypt) form1.Click("Command1"); else form1.Click("Command5");
     }
     EXPECT_EQ(s.Label5, kFailureStatus);

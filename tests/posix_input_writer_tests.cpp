@@ -70,22 +70,13 @@ const Act kReadsItWhole = [](const std::string& input) {
 // Does act in another process right after the run's first read of the input, and waits for
 // it; status receives how that process ended.
 CallHooks OtherProgramAtFirstRead(const std::string& input, const Act& act, int& status) {
-  CallHooks hooks;
-  hooks.read = [&input, &act, &status](int fd, void* buffer, size_t size) {
-    const ssize_t got = real::read(fd, buffer, size);
-    struct stat info {}, inputInfo {};
-    if (got > 0 && status == -1 && ::fstat(fd, &info) == 0 && ::stat(input.c_str(), &inputInfo) == 0 &&
-        info.st_ino == inputInfo.st_ino && info.st_dev == inputInfo.st_dev) {
-      status = -2;  // once: the other program's own reads are no moment for another
-      ChildProcess other([&] {
-        ::alarm(10);  // far below the kernel's 45 s for a lease not given up
-        return act(input) ? 0 : 1;
-      });
-      status = other.Wait();
-    }
-    return got;
-  };
-  return hooks;
+  return AtFirstReadOf(input, [&input, &act, &status] {
+    ChildProcess other([&] {
+      ::alarm(10);  // far below the kernel's 45 s for a lease not given up
+      return act(input) ? 0 : 1;
+    });
+    status = other.Wait();
+  });
 }
 
 struct Folder {

@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // name, result, parameters, arguments
@@ -72,6 +75,26 @@ inline auto FailingWith(int error) {
     errno = error;
     return -1;
   };
+}
+
+// Hooks that do action once, right after a read of the file at path, as it is now, has
+// returned bytes: the moment a run has begun to read its input. Once only, marked before
+// action runs, so that reads action itself makes, in this process or a child, are no moment.
+inline CallHooks AtFirstReadOf(const std::string& path, std::function<void()> action) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return {};
+  auto done = std::make_shared<bool>(false);
+  CallHooks hooks;
+  hooks.read = [device = file.st_dev, inode = file.st_ino, done, action](int fd, void* buffer, size_t size) {
+    const ssize_t got = real::read(fd, buffer, size);
+    struct stat info {};
+    if (got > 0 && !*done && ::fstat(fd, &info) == 0 && info.st_dev == device && info.st_ino == inode) {
+      *done = true;
+      action();
+    }
+    return got;
+  };
+  return hooks;
 }
 
 // Hooks that refuse a read lease with error, as for another owner's file (EACCES) or on a
