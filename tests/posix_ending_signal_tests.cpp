@@ -30,11 +30,6 @@
 namespace zelk::testing {
 namespace {
 
-std::string Put(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return path;
-}
-
 // A staged "Décrypter" of input, the key and the staging folder in dir, that stops in the
 // middle of its output; for SIGXFSZ itself, one that the kernel signals there.
 int StoppedRun(const std::string& input, const TempDir& dir, int signal) {
@@ -69,8 +64,8 @@ class EndingSignalTest : public ::testing::TestWithParam<int> {
 TEST_P(EndingSignalTest, RemovesTheNamedPartialOutputAndTheStagedCopy) {
   ZELK_SKIP_UNLESS_MOUNTED(*image);
   const int signal = GetParam();
-  const std::string input = Put(*image / "lettre.txt", RandomBytes(8 * kTransformBlockSize, 3));
-  Put(*image / "lettre.txt.zlk", earlier);
+  const std::string input = WriteBytes(*image / "lettre.txt", RandomBytes(8 * kTransformBlockSize, 3));
+  WriteBytes(*image / "lettre.txt.zlk", earlier);
   dir.Write("photo.jpg", Bytes{1, 2, 3});
   ChildProcess child([&] {
     rlimit noCore{0, 0};

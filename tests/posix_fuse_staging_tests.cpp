@@ -5,7 +5,6 @@
 // made the user's alone (FAT keeps no modes), the run fails and reads no key.
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,11 +22,6 @@ namespace {
 
 using Kind = FuseImage::Kind;
 
-// Written in place: copying would also set the mode, which FAT refuses.
-void Put(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 class FuseStagingTest : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(FuseStagingTest, StagedRunLeavesTheFolderAsItWas) {
@@ -39,8 +33,8 @@ TEST_P(FuseStagingTest, StagedRunLeavesTheFolderAsItWas) {
   const std::string staging = image / "TEMPZelk";
   std::filesystem::create_directory(staging);
   ::chmod(staging.c_str(), 0700);  // refused on FAT
-  Put(staging + "/cle.bin", Bytes{200});  // the user's, named like the key
-  Put(staging + "/notes.txt", Bytes{'n'});
+  WriteBytes(staging + "/cle.bin", Bytes{200});  // the user's, named like the key
+  WriteBytes(staging + "/notes.txt", Bytes{'n'});
 
   for (bool killed : {true, false}) {
     SCOPED_TRACE(killed ? "killed mid-run, then a command" : "a command");

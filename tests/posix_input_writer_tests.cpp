@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -175,7 +174,7 @@ TEST(InputWriterTest, ARewriteWithinTheSecondOnAWholeSecondFileSystemFailsTheRun
     const Bytes original = RandomBytes(kInputSize, 9);
     TempDir elsewhere;
     const std::string written = disk / "lettre.txt", output = disk / "lettre.txt.zlk";
-    { std::ofstream(written, std::ios::binary).write(reinterpret_cast<const char*>(original.data()), original.size()); }
+    WriteBytes(written, original);
     struct stat before {}, after {};
     ASSERT_EQ(::stat(written.c_str(), &before), 0);
     int status = -1;

@@ -52,8 +52,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
-std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
-  std::string path = *this / name;
+std::string TempDir::Write(const std::string& name, const Bytes& bytes) const { return WriteBytes(*this / name, bytes); }
+
+std::string WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);

@@ -65,6 +65,9 @@ std::filesystem::path FsPath(const std::string& utf8);
 std::string Utf8(const std::filesystem::path& path);
 
 Bytes ReadBytes(const std::string& path);
+// Writes the file at path, in place (no copy, so no mode is set: FAT refuses one), and gives
+// the path back.
+std::string WriteBytes(const std::string& path, const Bytes& bytes);
 // The names in a folder, sorted.
 std::vector<std::string> EntriesOf(const std::string& folder);
 bool Exists(const std::string& path);
