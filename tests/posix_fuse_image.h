@@ -8,12 +8,6 @@
 
 #include "tests/temp_dir.h"
 
-// Skips the running test, saying what it needs, when the image could not be mounted.
-#define ZELK_SKIP_UNLESS_MOUNTED(image) \
-  if ((image).Mounted()) {              \
-  } else                                \
-    GTEST_SKIP() << (image).WhyNotMounted()
-
 namespace zelk::testing {
 
 class FuseImage {

@@ -163,7 +163,7 @@ TEST(InputWriterTest, AnInputHeldOpenForWritingFailsTheRunBeforeAnyOutput) {
 // moves neither its modification nor its status change time.
 TEST(InputWriterTest, ARewriteWithinTheSecondOnAWholeSecondFileSystemFailsTheRun) {
   WholeSecondExt4 disk;
-  if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNotMounted();
+  ZELK_SKIP_UNLESS_MOUNTED(disk);
   for (int attempt = 0;; ++attempt) {
     ASSERT_LT(attempt, 5) << "never within one second";
     // At the start of a second, so that the run and the rewrite fit in it.

@@ -17,6 +17,13 @@
   } else                                     \
     GTEST_SKIP() << "NEEDS ROOT, NOT CHECKED in this run: " << (what) << " needs root"
 
+// Skips the running test, saying what it needs, when a disk image (posix_fuse_image.h,
+// posix_ext4_image.h) could not be mounted.
+#define ZELK_SKIP_UNLESS_MOUNTED(image) \
+  if ((image).Mounted()) {              \
+  } else                                \
+    GTEST_SKIP() << (image).WhyNotMounted()
+
 namespace zelk::testing {
 
 using Bytes = std::vector<std::uint8_t>;
