@@ -86,6 +86,19 @@ TEST_F(Win32StagingUnderWineTest, UnixLinkAsTheFolderIsRefusedAndWhereItLeadsIsL
   }
 }
 
+// "TempZelk" a Unix link to the user's own "tempzelk" beside it: both are TEMPZelk to Windows,
+// and the folder lists both, the plain one after the link; the link is seen all the same, and
+// the folder is left as it was.
+TEST_F(Win32StagingUnderWineTest, UnixLinkUnderAnotherCaseOfTheNameIsRefused) {
+  const std::string plain = dir / "tempzelk";
+  ASSERT_TRUE(RunUnixShellOn("mkdir -m700 \"$1\" && ln -s tempzelk \"$2\"", {plain, dir / "TempZelk"}));
+  dir.Write("tempzelk/notes.txt", "à faire");
+  Run();
+  EXPECT_TRUE(RefusedAtStaging(*form1, std::errc::too_many_symbolic_link_levels));
+  EXPECT_EQ(UnixMode(plain), 0700u);
+  EXPECT_EQ(EntriesOf(plain), std::vector<std::string>{"notes.txt"});
+}
+
 // A user's own folder "tempzelk", a separate one on the Unix side: Windows takes it for
 // TEMPZelk, so the run stages there, and leaves it, empty or not, as it did not make it.
 TEST_F(Win32StagingUnderWineTest, FolderUnderAnotherCaseOfTheNameIsUsedAndKept) {

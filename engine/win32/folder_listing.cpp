@@ -55,13 +55,14 @@ std::error_code ListedAttributes(const std::wstring& path, HANDLE handle, DWORD&
     }
     for (auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data());;
          entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const char*>(entry) + entry->NextEntryOffset)) {
+      // Every entry of that name that is the file counts: under wine one spelling may be a
+      // link to the file another spelling names plainly.
       if (entry->FileId.QuadPart == index) {
-        attributes = entry->FileAttributes;
+        attributes = (found ? 0 : attributes) | entry->FileAttributes;  // found holds an error until then
         found = {};
       }
       if (entry->NextEntryOffset == 0) break;
     }
-    if (!found) break;
   }
   CloseHandle(folder);
   return found;

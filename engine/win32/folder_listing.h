@@ -12,9 +12,9 @@
 
 namespace zelk::win32 {
 
-// The attributes of the entry under path's name (a \\?\ path) that is the file of handle,
-// whatever the case of its name: no_such_file_or_directory when no entry of that name is
-// that file. Listed through a handle that shares every right, as the folder may be one
+// The attributes of the entries under path's name (a \\?\ path), in any case, that are the
+// file of handle, all of them together (a link among them shows as a reparse point):
+// no_such_file_or_directory when no entry of that name is that file. Listed through a handle that shares every right, as the folder may be one
 // another handle holds unshared (the staging folder).
 std::error_code ListedAttributes(const std::wstring& path, HANDLE handle, DWORD& attributes);
 
